@@ -1,0 +1,19 @@
+# quenlor_add_unit_test(<name> SOURCES <files...> LIBS <targets...>)
+# One GoogleTest executable; each of its tests becomes a CTest test labelled "unit".
+include(CTest)
+if(QUENLOR_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+
+function(quenlor_add_unit_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    QUENLOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    QUENLOR_BINARY_DIR="${PROJECT_BINARY_DIR}"
+    QUENLOR_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS unit
+                       WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+endfunction()
