@@ -1,0 +1,68 @@
+// Shared harness of the site's browser tests: quenlor-serve on a free loopback port and a
+// headless Debian Chromium driven by playwright-core.
+import { spawn } from 'node:child_process';
+import { once } from 'node:events';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const repoRoot = path.resolve(here, '..', '..');
+export const buildDir = process.env.QUENLOR_BUILD_DIR || path.join(repoRoot, 'build');
+
+// Starts quenlor-serve (extra arguments such as ['--root', dir] are passed on) and resolves
+// to { origin, stop }.
+export async function startServer(extraArgs = []) {
+  const child = spawn(path.join(buildDir, 'quenlor-serve'), ['--port', '0', ...extraArgs], {
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  let output = '';
+  const origin = await new Promise((resolve, reject) => {
+    child.stdout.on('data', (chunk) => {
+      output += chunk;
+      const match = output.match(/(http:\/\/127\.0\.0\.1:\d+)\//);
+      if (match) resolve(match[1]);
+    });
+    child.on('exit', (code) => reject(new Error(`quenlor-serve exited with ${code}: ${output}`)));
+  });
+  return {
+    origin,
+    async stop() {
+      if (child.exitCode === null) {
+        child.kill('SIGTERM');
+        await once(child, 'exit');
+      }
+    },
+  };
+}
+
+// Launches headless Chromium with the flags this closed network needs.
+export async function launchBrowser() {
+  return chromium.launch({
+    executablePath: process.env.QUENLOR_CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: [
+      '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      '--autoplay-policy=no-user-gesture-required',
+    ],
+  });
+}
+
+// One server and one browser for a whole test file: call in before(), stop in after().
+export async function openSite(extraArgs = []) {
+  const server = await startServer(extraArgs);
+  const browser = await launchBrowser();
+  return {
+    origin: server.origin,
+    browser,
+    async newPage(options = {}) {
+      const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, ...options });
+      return context.newPage();
+    },
+    async close() {
+      await browser.close();
+      await server.stop();
+    },
+  };
+}
