@@ -63,8 +63,16 @@ inline void percent_encode_append(std::string& out, unsigned char byte, EncodeSe
   }
 }
 
+// Runs of bytes outside the set are copied whole.
 inline void percent_encode_append(std::string& out, std::string_view bytes, EncodeSet set) {
-  for (const char c : bytes) percent_encode_append(out, static_cast<unsigned char>(c), set);
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    std::size_t j = i;
+    while (j < bytes.size() && !in_encode_set(static_cast<unsigned char>(bytes[j]), set)) ++j;
+    out.append(bytes.data() + i, j - i);
+    if (j < bytes.size()) percent_encode_append(out, static_cast<unsigned char>(bytes[j++]), set);
+    i = j;
+  }
 }
 
 }  // namespace quenlor::util::url_detail

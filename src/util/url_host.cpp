@@ -50,7 +50,10 @@ Outcome<std::string> parse_host(std::string_view input, bool is_opaque) {
     percent_encode_append(out, input, EncodeSet::c0_control);
     return out;
   }
-  const std::string domain = utf8_lossy(percent_decode(input));
+  // Most hosts are plain ASCII without escapes: then decoding would only copy them.
+  const bool plain = !contains_any(input, [](unsigned char c) { return c == '%' || c >= 0x80; });
+  const std::string decoded = plain ? std::string() : utf8_lossy(percent_decode(input));
+  const std::string_view domain = plain ? input : std::string_view(decoded);
   // ASCII survives IDNA unchanged (bar case), so a forbidden ASCII byte fails either way;
   // checking first gives the more telling message. "<" and ">" are left to IDNA: followed by
   // U+0338 they compose to the valid "≮" and "≯".

@@ -1,5 +1,6 @@
 // The URL parser's state machine. It walks the input byte by byte: every byte of a non-ASCII
 // UTF-8 sequence is encoded wherever a code point would be, so no decoding is needed here.
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -57,8 +58,10 @@ std::string preprocess(std::string_view input) {
   while (!input.empty() && static_cast<unsigned char>(input.back()) <= 0x20) input.remove_suffix(1);
   std::string out;
   out.reserve(input.size());
-  for (const char c : input) {
-    if (c != '\t' && c != '\n' && c != '\r') out.push_back(c);
+  for (std::size_t at = 0; at < input.size();) {
+    const std::size_t stop = std::min(input.find_first_of("\t\n\r", at), input.size());
+    out.append(input.substr(at, stop - at));
+    at = stop + 1;
   }
   return out;
 }
@@ -96,6 +99,17 @@ class Parser {
     const auto at = static_cast<std::size_t>(pointer_);
     return at < input_.size() ? std::string_view(input_).substr(at) : std::string_view();
   }
+  // The input from the pointer up to the first byte after it for which `stop` holds (or the
+  // end); the byte at the pointer is always part of it.
+  template <typename Stop>
+  std::string_view run_until(Stop stop) const {
+    std::size_t end = static_cast<std::size_t>(pointer_) + 1;
+    while (end < input_.size() && !stop(static_cast<unsigned char>(input_[end]))) ++end;
+    return std::string_view(input_).substr(static_cast<std::size_t>(pointer_), end - static_cast<std::size_t>(pointer_));
+  }
+  std::string_view rest() const { return from_pointer(); }
+  // Moves the pointer to the last byte of a run taken whole.
+  void skip(std::string_view run) { pointer_ += static_cast<std::ptrdiff_t>(run.size()) - 1; }
   bool special() const { return special_; }
   void set_scheme(std::string scheme) {
     url_.scheme = std::move(scheme);
@@ -174,7 +188,11 @@ class Parser {
       case State::opaque_path: return opaque_path(c);
       case State::query: return query(c);
       case State::fragment:
-        if (c != eof) percent_encode_append(*url_.fragment, static_cast<unsigned char>(c), EncodeSet::fragment);
+        // The fragment runs to the end: take the rest at once.
+        if (c != eof) {
+          percent_encode_append(*url_.fragment, rest(), EncodeSet::fragment);
+          pointer_ = static_cast<std::ptrdiff_t>(input_.size()) - 1;
+        }
         return true;
     }
     return true;
@@ -417,7 +435,9 @@ class Parser {
 
   bool path(int c) {
     if (c != eof && !is_slash(c) && c != '?' && c != '#') {
-      percent_encode_append(buffer_, static_cast<unsigned char>(c), EncodeSet::path);
+      const auto run = run_until([](unsigned char b) { return b == '/' || b == '\\' || b == '?' || b == '#'; });
+      percent_encode_append(buffer_, run, EncodeSet::path);
+      skip(run);
       return true;
     }
     auto& segments = url_.path_segments;
@@ -452,21 +472,21 @@ class Parser {
       // Kept visible, so that the space is not lost as trailing space of a URL without query.
       url_.opaque_path_text += "%20";
     } else if (c != eof) {
-      percent_encode_append(url_.opaque_path_text, static_cast<unsigned char>(c), EncodeSet::c0_control);
+      const auto run = run_until([](unsigned char b) { return b == '?' || b == '#' || b == ' '; });
+      percent_encode_append(url_.opaque_path_text, run, EncodeSet::c0_control);
+      skip(run);
     }
     return true;
   }
 
   bool query(int c) {
-    if (c != eof && c != '#') {
-      buffer_.push_back(static_cast<char>(c));
-      return true;
-    }
-    percent_encode_append(*url_.query, buffer_, special() ? EncodeSet::special_query : EncodeSet::query);
-    buffer_.clear();
     if (c == '#') {
       url_.fragment.emplace();
       state_ = State::fragment;
+    } else if (c != eof) {
+      const auto run = run_until([](unsigned char b) { return b == '#'; });
+      percent_encode_append(*url_.query, run, special() ? EncodeSet::special_query : EncodeSet::query);
+      skip(run);
     }
     return true;
   }
