@@ -127,6 +127,20 @@ class Parser {
     if (!path.empty()) path.pop_back();
   }
 
+  // "?" starts the query and "#" the fragment; true when `c` was one of them.
+  bool begin_query_or_fragment(int c) {
+    if (c == '?') {
+      url_.query.emplace();
+      state_ = State::query;
+    } else if (c == '#') {
+      url_.fragment.emplace();
+      state_ = State::fragment;
+    } else {
+      return false;
+    }
+    return true;
+  }
+
   void copy_authority_from_base() {
     url_.username = base_->username;
     url_.password = base_->password;
@@ -262,13 +276,7 @@ class Parser {
     copy_authority_from_base();
     url_.path_segments = base_->path_segments;
     url_.query = base_->query;
-    if (c == '?') {
-      url_.query.emplace();
-      state_ = State::query;
-    } else if (c == '#') {
-      url_.fragment.emplace();
-      state_ = State::fragment;
-    } else if (c != eof) {
+    if (!begin_query_or_fragment(c) && c != eof) {
       url_.query.reset();
       shorten_path();
       state_ = State::path;
@@ -359,13 +367,7 @@ class Parser {
       url_.host = base_->host;
       url_.path_segments = base_->path_segments;
       url_.query = base_->query;
-      if (c == '?') {
-        url_.query.emplace();
-        state_ = State::query;
-      } else if (c == '#') {
-        url_.fragment.emplace();
-        state_ = State::fragment;
-      } else if (c != eof) {
+      if (!begin_query_or_fragment(c) && c != eof) {
         url_.query.reset();
         if (!starts_with_windows_drive_letter(from_pointer())) shorten_path();
         else url_.path_segments.clear();
@@ -420,13 +422,7 @@ class Parser {
     if (special()) {
       state_ = State::path;
       if (c != '/' && c != '\\') --pointer_;
-    } else if (c == '?') {
-      url_.query.emplace();
-      state_ = State::query;
-    } else if (c == '#') {
-      url_.fragment.emplace();
-      state_ = State::fragment;
-    } else if (c != eof) {
+    } else if (!begin_query_or_fragment(c) && c != eof) {
       state_ = State::path;
       if (c != '/') --pointer_;
     }
@@ -451,27 +447,16 @@ class Parser {
       segments.push_back(std::move(buffer_));
     }
     buffer_.clear();
-    if (c == '?') {
-      url_.query.emplace();
-      state_ = State::query;
-    } else if (c == '#') {
-      url_.fragment.emplace();
-      state_ = State::fragment;
-    }
+    begin_query_or_fragment(c);
     return true;
   }
 
   bool opaque_path(int c) {
-    if (c == '?') {
-      url_.query.emplace();
-      state_ = State::query;
-    } else if (c == '#') {
-      url_.fragment.emplace();
-      state_ = State::fragment;
-    } else if (c == ' ' && (remaining().starts_with('?') || remaining().starts_with('#'))) {
+    if (begin_query_or_fragment(c) || c == eof) return true;
+    if (c == ' ' && (remaining().starts_with('?') || remaining().starts_with('#'))) {
       // Kept visible, so that the space is not lost as trailing space of a URL without query.
       url_.opaque_path_text += "%20";
-    } else if (c != eof) {
+    } else {
       const auto run = run_until([](unsigned char b) { return b == '?' || b == '#' || b == ' '; });
       percent_encode_append(url_.opaque_path_text, run, EncodeSet::c0_control);
       skip(run);
@@ -481,8 +466,7 @@ class Parser {
 
   bool query(int c) {
     if (c == '#') {
-      url_.fragment.emplace();
-      state_ = State::fragment;
+      begin_query_or_fragment(c);
     } else if (c != eof) {
       const auto run = run_until([](unsigned char b) { return b == '#'; });
       percent_encode_append(*url_.query, run, special() ? EncodeSet::special_query : EncodeSet::query);

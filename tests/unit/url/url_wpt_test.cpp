@@ -50,6 +50,19 @@ bool skipped(const std::string& input) {
   return true;
 }
 
+// Checks that the parse failed or succeeded as expected; the URL when there is one to compare.
+const Url* expect_outcome(const Outcome<Url>& outcome, bool should_fail) {
+  if (should_fail) {
+    EXPECT_FALSE(succeeded(outcome)) << "parsed as " << std::get<Url>(outcome).href();
+    return nullptr;
+  }
+  if (!succeeded(outcome)) {
+    ADD_FAILURE() << "failed with \"" << std::get<Failure>(outcome).message << "\"";
+    return nullptr;
+  }
+  return &std::get<Url>(outcome);
+}
+
 TEST(UrlWpt, DataIsThere) { ASSERT_FALSE(test::wpt_url_dir().empty()) << "testdata/wpt-url not found"; }
 
 // The skip list names only inputs that are in the data, so it cannot go stale unnoticed.
@@ -84,15 +97,9 @@ TEST(UrlWpt, UrlTestData) {
     }
     const auto outcome = parse_url(input, base);
     ++checked;
-    if (expected.value("failure", false)) {
-      EXPECT_FALSE(succeeded(outcome)) << "parsed as " << std::get<Url>(outcome).href();
-      continue;
-    }
-    if (!succeeded(outcome)) {
-      ADD_FAILURE() << "failed with \"" << std::get<Failure>(outcome).message << "\"";
-      continue;
-    }
-    const Url& url = std::get<Url>(outcome);
+    const Url* parsed = expect_outcome(outcome, expected.value("failure", false));
+    if (!parsed) continue;
+    const Url& url = *parsed;
     EXPECT_EQ(url.href(), expected["href"]);
     EXPECT_EQ(url.scheme + ":", expected["protocol"]);
     EXPECT_EQ(url.username, expected["username"]);
@@ -124,15 +131,9 @@ TEST(UrlWpt, ToAscii) {
     if (skipped(input)) continue;
     SCOPED_TRACE("host: " + input);
     const auto outcome = parse_url("https://" + input + "/x");
-    if (expected["output"].is_null()) {
-      EXPECT_FALSE(succeeded(outcome)) << "parsed as " << std::get<Url>(outcome).href();
-      continue;
-    }
-    if (!succeeded(outcome)) {
-      ADD_FAILURE() << "failed with \"" << std::get<Failure>(outcome).message << "\"";
-      continue;
-    }
-    const Url& url = std::get<Url>(outcome);
+    const Url* parsed = expect_outcome(outcome, expected["output"].is_null());
+    if (!parsed) continue;
+    const Url& url = *parsed;
     const std::string output = expected["output"];
     EXPECT_EQ(url.host, output);
     EXPECT_EQ(url.pathname(), "/x");
