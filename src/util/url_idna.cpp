@@ -123,7 +123,9 @@ std::optional<std::string> label_to_ascii(std::string_view label) {
   if (is_ascii(label)) {
     std::string lower = ascii_lower(label);
     if (!starts_with_xn(lower)) return lower;
-    // The decoded text must be a valid label that encodes back to exactly this one.
+    // The decoded text must be a valid label that encodes back to exactly this one. libidn2
+    // never gives an A-label over 63 bytes, so a longer one cannot pass and is not decoded.
+    if (lower.size() > 63) return std::nullopt;
     const auto decoded = punycode_decode(std::string_view(lower).substr(4));
     if (!decoded || decoded->empty() || is_ascii(*decoded)) return std::nullopt;
     const auto again = idn2_label(*decoded);
