@@ -1,0 +1,48 @@
+#pragma once
+// The update service: the window shell's one extension. The desktop program creates it at start
+// from the configuration record, starts the startup check from the set-up hook, and routes the
+// three update commands and the update global object's operations to it.
+
+#include "update/host.hpp"
+#include "util/outcome.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace quenlor::update {
+
+// Identifiers of the update global object's operations, as the grant table names them.
+inline constexpr std::string_view kOperationCheck = "updater:check";
+inline constexpr std::string_view kOperationDownload = "updater:download";
+inline constexpr std::string_view kOperationInstall = "updater:install";
+inline constexpr std::string_view kOperationDownloadAndInstall = "updater:download_and_install";
+
+class UpdateService {
+ public:
+  virtual ~UpdateService() = default;
+
+  // The settings check at start: reads the "updater" extension entry. A Failure (for example an
+  // endpoint that is not https) stops the program with exit status 101 and the message.
+  // `app_name` (the product name) names the installer's working folder and file.
+  static Outcome<std::shared_ptr<UpdateService>> create(const nlohmann::json& updater_settings,
+                                                        std::string current_version,
+                                                        std::string app_name = "Quenlor");
+
+  // Starts the startup update check as a detached task on the runtime (waits two seconds,
+  // checks, prompts in window "main"). Returns at once.
+  virtual void start_startup_check(std::shared_ptr<UpdateHost> host) = 0;
+
+  // The three commands; each runs on a runtime worker and may block on the network.
+  virtual Outcome<nlohmann::json> check_for_update(UpdateHost& host) = 0;
+  virtual Outcome<nlohmann::json> download_and_install_update(UpdateHost& host) = 0;
+  virtual Outcome<nlohmann::json> do_install_update(UpdateHost& host) = 0;
+
+  // One of the update global object's operations (identifiers above), on a runtime worker.
+  virtual Outcome<nlohmann::json> call_operation(std::string_view operation, const nlohmann::json& args,
+                                                 UpdateHost& host) = 0;
+};
+
+}  // namespace quenlor::update
