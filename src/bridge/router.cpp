@@ -15,8 +15,8 @@ Route route(std::string_view name, const Caller& caller, const GrantTable& grant
   return CommandDispatcher::is_command(name) ? Route::command : Route::not_found;
 }
 
-Router::Router(GrantTable grants, CommandDispatcher dispatcher, OperationHandler operations)
-    : grants_(std::move(grants)), dispatcher_(std::move(dispatcher)), operations_(std::move(operations)) {}
+Router::Router(GrantTable grants, CommandHandler commands, OperationHandler operations)
+    : grants_(std::move(grants)), commands_(std::move(commands)), operations_(std::move(operations)) {}
 
 void Router::handle(Invocation invocation) const {
   switch (route(invocation.command, invocation.caller, grants_)) {
@@ -24,7 +24,7 @@ void Router::handle(Invocation invocation) const {
       operations_(std::move(invocation));
       return;
     case Route::command:
-      if (dispatcher_.dispatch(invocation)) return;
+      if (commands_ && commands_(invocation)) return;
       [[fallthrough]];
     case Route::not_found:
       invocation.responder.reject(not_found_message(invocation.command));

@@ -23,15 +23,17 @@ Route route(std::string_view name, const Caller& caller, const GrantTable& grant
 class Router {
  public:
   using OperationHandler = std::function<void(Invocation)>;
+  // The command dispatcher's entry: true when it took the invocation.
+  using CommandHandler = std::function<bool(Invocation&)>;
 
-  Router(GrantTable grants, CommandDispatcher dispatcher, OperationHandler operations);
+  Router(GrantTable grants, CommandHandler commands, OperationHandler operations);
 
   // Called on the main thread for every invocation; never blocks.
   void handle(Invocation invocation) const;
 
  private:
   GrantTable grants_;
-  CommandDispatcher dispatcher_;
+  CommandHandler commands_;
   OperationHandler operations_;
 };
 

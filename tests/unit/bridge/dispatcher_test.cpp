@@ -111,7 +111,7 @@ TEST(Dispatcher, RejectsOpenUrlWithoutAStringUrlBeforeTheBodyRuns) {
 TEST(Router, RejectsWithTheCommandSurfaceTexts) {
   Harness h;
   int operations = 0;
-  Router router(GrantTable::compiled(), h.dispatcher, [&](Invocation invocation) {
+  Router router(GrantTable::compiled(), [&](Invocation& invocation) { return h.dispatcher.dispatch(invocation); }, [&](Invocation invocation) {
     ++operations;
     invocation.responder.resolve("answered");
   });
