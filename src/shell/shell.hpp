@@ -64,9 +64,11 @@ class AppHandle {
 
 using AppPtr = std::shared_ptr<AppHandle>;
 
-// An extension of the shell: answers the granted operations "<name>:*".
+// An extension of the shell: initialised when the application is built, then answers the
+// granted operations "<name>:*".
 struct Extension {
   std::string name;
+  std::function<Done(const AppContext&)> init;
   std::function<void(bridge::Invocation, const AppPtr&)> handle;
 };
 

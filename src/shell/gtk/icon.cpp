@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 // The PNG files of icons/, linked in by the build (icons_blob.cpp).
 extern "C" const std::uint8_t quenlor_icon_32[];

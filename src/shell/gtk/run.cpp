@@ -113,6 +113,13 @@ int run(Builder builder, AppContext context) {
     std::fprintf(stderr, "error while running application: no site store\n");
     return 101;
   }
+  for (const auto& extension : shell.builder.extensions) {
+    if (!extension.init) continue;
+    if (const auto done = extension.init(shell.context); !succeeded(done)) {
+      std::fprintf(stderr, "error while running application: %s\n", std::get<Failure>(done).message.c_str());
+      return 101;
+    }
+  }
   shell.channel_token = random_token();
   shell.web_context = make_web_context(shell.context.config);
   register_schemes(shell.web_context.get());
