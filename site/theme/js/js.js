@@ -13,7 +13,7 @@
   var queue = window.gitbook = window.gitbook || [];
 
   // Speech service of read-aloud: endpoints in the order they are tried, and the bearer token.
-  // The site build replaces the @...@ settings with its configured values.
+  // The site build fills these in from its speech settings.
   var SPEECH_ENDPOINTS = ['@QUENLOR_SPEECH_PRIMARY@', '@QUENLOR_SPEECH_FALLBACK@'];
   var SPEECH_TOKEN = '@QUENLOR_SPEECH_TOKEN@';
 
