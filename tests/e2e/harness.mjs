@@ -96,7 +96,16 @@ export async function launchReader(driverServer, home) {
   launches += 1;
   const statusFile = path.join(home.home, `status-${launches}`);
   const wrapper = path.join(home.home, `reader-${launches}.sh`);
-  fs.writeFileSync(wrapper, `#!/bin/sh\n"${readerBinary}" 2>>"${home.home}/stderr-${launches}.log"\necho $? > "${statusFile}"\n`);
+  // The driver ends a session by signalling the program it started: pass that on to the reader.
+  fs.writeFileSync(wrapper, [
+    '#!/bin/sh',
+    `"${readerBinary}" 2>>"${home.home}/stderr-${launches}.log" &`,
+    'pid=$!',
+    "trap 'kill $pid 2>/dev/null' TERM INT",
+    'wait $pid',
+    `echo $? > "${statusFile}"`,
+    '',
+  ].join('\n'));
   fs.chmodSync(wrapper, 0o755);
   const capabilities = new Capabilities({ 'webkitgtk:browserOptions': { binary: wrapper, args: [] } });
   const driver = await WebDriver.createSession(new Executor(new HttpClient(driverServer.url)), capabilities);
