@@ -6,7 +6,8 @@ import fs from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { launchReader, makeHome, pageReady, startDriver, waitFor } from './harness.mjs';
+import { spawn } from 'node:child_process';
+import { launchReader, makeHome, pageReady, readerBinary, startDriver, waitFor } from './harness.mjs';
 
 // The end-to-end build's update endpoints point here (see scripts/test).
 const kStalledUpdatePort = Number(process.env.QUENLOR_E2E_UPDATE_PORT || 47391);
@@ -58,4 +59,17 @@ test('closing the window ends the reader at once while the update check waits on
     for (const socket of sockets) socket.destroy();
     stalled.close();
   }
+});
+
+test('a start-up failure ends the reader with status 101 and a message', async () => {
+  // Without a display the application cannot be built.
+  const env = { ...process.env, ...home.env };
+  delete env.DISPLAY;
+  delete env.WAYLAND_DISPLAY;
+  const child = spawn(readerBinary, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  let errors = '';
+  child.stderr.on('data', (chunk) => { errors += chunk; });
+  const [status] = await once(child, 'exit');
+  assert.equal(status, 101);
+  assert.match(errors, /running application/);
 });

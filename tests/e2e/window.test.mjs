@@ -134,6 +134,12 @@ test('names match exactly and ungranted operations are refused', async () => {
   for (const [command, args, message] of cases) {
     assert.deepEqual(await invoke(driver, command, args), { err: message }, command);
   }
+  // The update commands and the update module's operations reach the update service (whose
+  // server does not answer here) rather than being refused.
+  for (const command of ['check_for_update', 'updater:check']) {
+    const answer = await invoke(driver, command, {});
+    assert.ok(answer.err && !/not allowed|not found/.test(answer.err), `${command}: ${JSON.stringify(answer)}`);
+  }
   const missing = await invoke(driver, 'open_url', {});
   assert.match(missing.err, /`url`/);
   assert.match(missing.err, /`open_url`/);
