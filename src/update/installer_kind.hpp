@@ -6,8 +6,8 @@
 
 namespace quenlor::update {
 
-// The prefix the packaging step searches the executable for; the 16 bytes after it start out
-// as NUL and are overwritten with "nsis" or "msi" (NUL-terminated).
+// The packaging step searches the executable for this prefix followed by 16 NUL bytes (the
+// prefix alone also occurs elsewhere) and overwrites those bytes with "nsis" or "msi".
 inline constexpr std::string_view kInstallerKindMarkerPrefix = "QUENLOR-INSTALLER-KIND:";
 
 // "nsis" or "msi" for a recorded kind, "unknown" for anything else (an unmarked executable).

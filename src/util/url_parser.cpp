@@ -84,6 +84,7 @@ class Parser {
   State state_ = State::scheme_start;
   std::ptrdiff_t pointer_ = 0;
   std::string buffer_;
+  bool special_ = false;  // the scheme's answer, kept because nearly every state asks
   bool at_sign_seen_ = false, inside_brackets_ = false, password_token_seen_ = false;
   std::string error_;
 
@@ -95,7 +96,11 @@ class Parser {
     const auto at = static_cast<std::size_t>(pointer_);
     return at < input_.size() ? std::string_view(input_).substr(at) : std::string_view();
   }
-  bool special() const { return url_.is_special(); }
+  bool special() const { return special_; }
+  void set_scheme(std::string scheme) {
+    url_.scheme = std::move(scheme);
+    special_ = is_special_scheme(url_.scheme);
+  }
   bool is_slash(int c) const { return c == '/' || (c == '\\' && special()); }
   bool fail(std::string_view message) {
     error_ = message;
@@ -190,7 +195,7 @@ class Parser {
     if (is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.') {
       buffer_.push_back(lower(c));
     } else if (c == ':') {
-      url_.scheme = std::move(buffer_);
+      set_scheme(std::move(buffer_));
       buffer_.clear();
       if (url_.scheme == "file") {
         state_ = State::file;
@@ -217,7 +222,7 @@ class Parser {
     if (!base_) return fail(url_error::relative_without_base);
     if (base_->opaque_path && c != '#') return fail(url_error::relative_with_opaque_base);
     if (base_->opaque_path) {
-      url_.scheme = base_->scheme;
+      set_scheme(base_->scheme);
       url_.opaque_path = true;
       url_.opaque_path_text = base_->opaque_path_text;
       url_.query = base_->query;
@@ -231,7 +236,7 @@ class Parser {
   }
 
   bool relative(int c) {
-    url_.scheme = base_->scheme;
+    set_scheme(base_->scheme);
     if (is_slash(c)) {
       state_ = State::relative_slash;
       return true;
@@ -328,7 +333,7 @@ class Parser {
   }
 
   bool file(int c) {
-    url_.scheme = "file";
+    set_scheme("file");
     url_.host.emplace();
     if (c == '/' || c == '\\') {
       state_ = State::file_slash;
@@ -467,6 +472,15 @@ class Parser {
   }
 };
 
+// An upper bound of href().size(), without building it.
+std::size_t serialised_size(const Url& url) {
+  const auto length = [](const std::optional<std::string>& part) { return part ? part->size() : 0; };
+  std::size_t size = url.scheme.size() + url.username.size() + url.password.size() + length(url.host) +
+                     url.opaque_path_text.size() + length(url.query) + length(url.fragment) + 16;
+  for (const auto& segment : url.path_segments) size += segment.size() + 1;
+  return size;
+}
+
 }  // namespace
 
 Outcome<Url> parse_url(std::string_view input, const Url* base) {
@@ -474,7 +488,12 @@ Outcome<Url> parse_url(std::string_view input, const Url* base) {
   std::string text = preprocess(input);
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   if (!is_valid_utf8({bytes, text.size()})) text = utf8_lossy(text);
-  return Parser(std::move(text), base).run();
+  auto outcome = Parser(std::move(text), base).run();
+  // Percent-encoding can make the serialisation up to nine times longer than the input.
+  if (succeeded(outcome) && serialised_size(std::get<Url>(outcome)) > std::numeric_limits<std::uint32_t>::max()) {
+    return Failure{std::string(url_error::too_long)};
+  }
+  return outcome;
 }
 
 }  // namespace quenlor::util

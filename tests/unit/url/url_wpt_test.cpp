@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "util/url.hpp"
@@ -41,9 +42,26 @@ std::string port_of(const Url& url) { return url.port ? std::to_string(*url.port
 std::string hostname_of(const Url& url) { return url.host.value_or(""); }
 std::string host_of(const Url& url) { return url.port ? hostname_of(url) + ":" + port_of(url) : hostname_of(url); }
 
-bool skipped(const std::string& input) { return idna_skips().count(input) != 0; }
+// A skipped case is still parsed, so that it is at least run through the parser once.
+bool skipped(const std::string& input) {
+  if (idna_skips().count(input) == 0) return false;
+  (void)parse_url(input);
+  (void)parse_url("https://" + input + "/x");
+  return true;
+}
 
 TEST(UrlWpt, DataIsThere) { ASSERT_FALSE(test::wpt_url_dir().empty()) << "testdata/wpt-url not found"; }
+
+// The skip list names only inputs that are in the data, so it cannot go stale unnoticed.
+TEST(UrlWpt, EverySkipIsACaseOfTheData) {
+  std::set<std::string> inputs;
+  for (const char* name : {"urltestdata.json", "toascii.json"}) {
+    for (const json& entry : test::read_wpt_json(name)) {
+      if (entry.is_object()) inputs.insert(entry["input"].get<std::string>());
+    }
+  }
+  for (const auto& [input, reason] : idna_skips()) EXPECT_EQ(inputs.count(input), 1u) << input;
+}
 
 TEST(UrlWpt, UrlTestData) {
   const json cases = test::read_wpt_json("urltestdata.json");

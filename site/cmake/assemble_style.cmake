@@ -1,0 +1,20 @@
+# Builds the theme's style.css: the book runtime's style sheet (normalising rules first) without
+# its own icon-font face, then Font Awesome 4.5.0 with the fonts beside the style sheet, then the
+# site's own rules.  cmake -DBOOK_CSS=… -DICONS_CSS=… -DSITE_CSS=… -DOUT=… -P assemble_style.cmake
+foreach(input BOOK_CSS ICONS_CSS SITE_CSS)
+  if(NOT EXISTS "${${input}}")
+    message(FATAL_ERROR "style sheet input ${input} is missing: ${${input}} (run scripts/setup)")
+  endif()
+endforeach()
+file(READ "${BOOK_CSS}" book)
+string(REGEX REPLACE "@font-face{font-family:FontAwesome;[^}]*}" "" book "${book}")
+string(FIND "${book}" "fonts/fontawesome/" stale)
+if(NOT stale EQUAL -1)
+  message(FATAL_ERROR "the book style sheet still refers to its own icon fonts: ${BOOK_CSS}")
+endif()
+file(READ "${ICONS_CSS}" icons)
+string(REPLACE "url('../fonts/" "url('fonts/" icons "${icons}")
+file(READ "${SITE_CSS}" own)
+file(WRITE "${OUT}.tmp" "${book}\n${icons}\n${own}")
+file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUT}.tmp")
