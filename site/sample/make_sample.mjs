@@ -48,9 +48,16 @@ function coloured(text, colour) {
   return `<p class="has-${colour}-color has-text-color has-link-color ${elementsClass(text)}">${text}</p>`;
 }
 
+// Sentences are dealt from a shuffled deck, so that a page does not repeat one soon.
+let deck = [];
+function nextSentence() {
+  if (deck.length === 0) deck = shuffled(P.sentences);
+  return deck.pop();
+}
+
 function sentencesAbout(topic, count) {
   let text = '';
-  for (let i = 0; i < count; i++) text += fill(pick(P.sentences), topic);
+  for (let i = 0; i < count; i++) text += fill(nextSentence(), topic);
   return text;
 }
 
@@ -74,7 +81,7 @@ function dayBody(topics, options) {
     points.forEach((point, i) => {
       parts.push(coloured(`${numerals[i]}　${fill(point, topics[i % topics.length])}`, palette[i % palette.length]));
       for (let k = 0; k < between(2, 3); k++) {
-        parts.push(`<p>${small[k]}　${fill(pick(P.sentences), topics[i % topics.length]).replace(/。$/, '')}。</p>`);
+        parts.push(`<p>${small[k]}　${fill(nextSentence(), topics[i % topics.length])}</p>`);
       }
     });
     if (options.scripture) {

@@ -175,7 +175,7 @@ class UpdateServiceImpl final : public UpdateService, public std::enable_shared_
 
   Outcome<json> install_operation(const json& args, UpdateHost& host) {
     const auto id = args.is_object() ? args.find("id") : args.end();
-    if (!args.is_object() || id == args.end() || !id->is_number_unsigned()) {
+    if (!args.is_object() || id == args.end() || !id->is_number_integer() || id->get<std::int64_t>() < 0) {
       return Failure{"invalid args for `updater:install`: expected an object with the download's numeric `id`"};
     }
     std::optional<std::pair<std::uint64_t, Verified>> taken;

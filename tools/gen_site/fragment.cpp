@@ -89,10 +89,9 @@ std::string heading_anchor(std::string_view href_fragment) {
 }
 
 PageBody process_body(std::string_view body, const OutsideBases& bases, const std::string& file, int first_line) {
-  const ScanResult scanned = scan_html(body);
+  const ScanResult scanned = scan_html(body, first_line);
   if (!scanned.error.empty()) {
-    throw ContentError(file, "line " + std::to_string(first_line + scanned.error_line - 1) +
-                                 ": malformed fragment: " + scanned.error);
+    throw ContentError(file, "line " + std::to_string(scanned.error_line) + ": malformed fragment: " + scanned.error);
   }
   PageBody result;
   std::set<std::string> used_ids;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -16,6 +15,7 @@ using quenlor::net::ClientOptions;
 using quenlor::net::http_get;
 using quenlor::net::Response;
 using quenlor::test::LoopbackServer;
+using quenlor::test::ScopedEnv;
 using quenlor::test::test_pki;
 
 ClientOptions trusting_test_ca() {
@@ -28,32 +28,6 @@ std::string failure_text(const quenlor::Outcome<Response>& outcome) {
   const auto* failure = std::get_if<Failure>(&outcome);
   return failure ? failure->message : std::string("(no failure)");
 }
-
-// Sets an environment variable for one scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 std::string header(const httplib::Headers& headers, const std::string& name) {
   const auto it = headers.find(name);

@@ -1,0 +1,110 @@
+// The search overlay in Chromium: opening with the cursor in the field, finding and opening a
+// day page, sub-results, the three ways of closing, and traditional-character queries.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+import { openSite, repoRoot } from './harness.mjs';
+
+const OpenCC = createRequire(path.join(repoRoot, 'site', 'node_modules', 'x.js'))('opencc-js');
+const toTraditional = OpenCC.Converter({ from: 'cn', to: 'tw' });
+const WORD = '圣别';  // in the text of many day pages; written 聖別 in traditional characters
+const FIELD = '#search .pagefind-ui__search-input';
+
+let site;
+let day;
+
+before(async () => {
+  site = await openSite();
+  const page = await site.newPage();
+  await page.goto(`${site.origin}/`);
+  day = await page.getAttribute('.summary li.menu-item-object-post > a', 'href');
+  await page.context().close();
+});
+after(async () => { await site?.close(); });
+
+async function open(address, mode = 'cn') {
+  const context = await site.browser.newContext({ viewport: { width: 1280, height: 800 } });
+  await context.addInitScript((value) => localStorage.setItem('gitbook-opencc-mode', value), mode);
+  const page = await context.newPage();
+  await page.goto(site.origin + address);
+  await page.waitForSelector('.opencc-btn');
+  return page;
+}
+
+const overlayShown = (page) => page.evaluate(() => document.getElementById('search-overlay').classList.contains('visible'));
+
+// Types a query and waits for the kit's result message; returns the result count it names.
+async function search(page, query) {
+  await page.fill(FIELD, query);
+  const message = page.locator('.pagefind-ui__message');
+  await message.filter({ hasText: new RegExp(`找到.*${query}`) }).waitFor();
+  const found = (await message.textContent()).match(/^找到\s*(\d+)/);
+  return found ? Number(found[1]) : 0;
+}
+
+test('the trigger opens the overlay with the cursor in the field; a result opens its page', async () => {
+  const page = await open('/');
+  assert.equal(await overlayShown(page), false);
+  await page.click('#trigger-search');
+  assert.equal(await overlayShown(page), true);
+  assert.equal(await page.evaluate((field) => document.activeElement === document.querySelector(field), FIELD), true);
+  assert.equal(await page.getAttribute('#trigger-search', 'readonly'), '');
+
+  assert.ok(await search(page, WORD) > 0);
+  const link = page.locator('.pagefind-ui__result-link', { hasText: /周/ }).first();
+  const target = new URL(await link.getAttribute('href'), site.origin).pathname;
+  assert.match(target, /^\/zelk\/.+\/\d+\.html$/);
+  await link.click();
+  await page.waitForURL(site.origin + target);
+  await page.waitForSelector('.opencc-btn');
+  assert.equal(await overlayShown(page), false);
+  assert.ok((await page.textContent('.markdown-section')).includes(WORD));
+});
+
+test('results offer the headings of a page as sub-results', async () => {
+  const page = await open(day);
+  await page.click('#trigger-search');
+  await search(page, WORD);
+  const nested = page.locator('.pagefind-ui__result-nested .pagefind-ui__result-link').first();
+  await nested.waitFor();
+  assert.match(await nested.getAttribute('href'), /\.html#%[0-9A-Fa-f]{2}/);
+});
+
+test('the backdrop, the close button and Escape close the overlay; clicks inside do not', async () => {
+  const page = await open(day);
+  const closers = {
+    backdrop: () => page.mouse.click(5, 795),
+    button: () => page.click('#close-search-btn'),
+    escape: () => page.keyboard.press('Escape'),
+  };
+  for (const [name, close] of Object.entries(closers)) {
+    await page.click('#trigger-search');
+    await page.keyboard.type(WORD);
+    await page.click('#search-container', { position: { x: 5, y: 5 } });
+    await page.click(FIELD);
+    assert.equal(await overlayShown(page), true, `still open before ${name}`);
+    await close();
+    assert.equal(await overlayShown(page), false, name);
+  }
+  // Escape in the field also emptied it; the other closings keep the query.
+  await page.click('#trigger-search');
+  assert.equal(await page.inputValue(FIELD), '');
+  await page.keyboard.press('Escape');
+  await page.keyboard.press('Escape');  // hidden: nothing happens
+  assert.equal(await overlayShown(page), false);
+});
+
+test('in traditional mode a query typed as the page shows it finds the simplified index', async () => {
+  const simplified = await open(day, 'cn');
+  await simplified.click('#trigger-search');
+  const expected = await search(simplified, WORD);
+  assert.ok(expected > 0);
+  // Without the converter the traditional form is not in the index.
+  assert.equal(await search(simplified, toTraditional(WORD)), 0);
+
+  const traditional = await open(day, 'tw');
+  await traditional.waitForFunction(() => typeof window.OpenCC === 'object');
+  await traditional.click('#trigger-search');
+  assert.equal(await search(traditional, toTraditional(WORD)), expected);
+});
