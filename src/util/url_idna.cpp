@@ -2,6 +2,9 @@
 // around it we keep what URLs want and libidn2 does not offer: all-ASCII domains are only
 // lower-cased, labels are converted one by one so that hyphen placement and DNS lengths are
 // never checked on ASCII labels, and "xn--" labels beside Unicode ones are verified by decoding.
+// Known gap: libidn2 also applies IDNA2008's list of disallowed code points and its own older
+// Unicode tables, so symbols and emoji that UTS #46 accepts (U+2665, U+1F600) are refused, as
+// are Unicode labels with hyphens at the ends or in places 3-4; the data test lists the cases.
 #include <idn2.h>
 
 #include <cstdint>
