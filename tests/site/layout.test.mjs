@@ -64,8 +64,10 @@ test('wide window: sidebar, sticky header, arrows at the sides, theme styles', a
     }
     await page.screenshot({ path: path.join(shots, `wide-${name}.png`) });
 
-    // The header stays at the top of the scrolled page.
+    // The page starts at its top, its heading clear of the header; the header stays at the top
+    // of the scrolled page.
     const header = await box(page, '.book-header');
+    assert.ok((await box(page, 'section.markdown-section > h1')).top >= header.bottom, `${name}: heading under the header`);
     assert.equal(header.position, 'sticky');
     assert.ok(header.height >= 50);
     await page.evaluate(() => { document.querySelector('.book-body').scrollTop = 600; });
