@@ -50,10 +50,15 @@
       // After the runtime's queued start has opened the sidebar.
       setTimeout(function () { $('.book-summary').scrollTop(parseInt(sidebar, 10) || 0); }, 0);
     }
-    // On load the page height is final (images, fonts) and the runtime has finished starting.
+    // On load the page height is final (images, fonts). The runtime's start moves the focus to
+    // the page, which scrolls it, and may still be queued when load comes: going through the
+    // queue restores the offset after it either way.
     $(window).on('load', function () {
       var page = storageGet(PAGE_KEY);
-      if (page) $('.book-body').scrollTop(parseInt(page, 10) || 0);
+      if (!page) return;
+      var restore = function () { $('.book-body').scrollTop(parseInt(page, 10) || 0); };
+      if (window.gitbook && !$.isArray(window.gitbook)) window.gitbook.push(restore);
+      else restore();
     });
   }
 
@@ -133,6 +138,11 @@
   }
 
   function startRuntime() {
+    // The runtime's start moves the focus to the page, and the focus scrolls the page so that
+    // its top (under the sticky header) is at the window's top edge. Keep the page where it was:
+    // at the top, or at the heading its address's fragment points to.
+    var body = $('.book-body');
+    var top = body.scrollTop();
     window.gitbook.page.hasChanged({
       page: {},
       file: {},
@@ -141,6 +151,7 @@
       basePath: '.',
       config: { pluginsConfig: { fontsettings: { theme: 'white', family: 'sans', size: 2 } } },
     });
+    body.scrollTop(top);
   }
 
   // ---------------------------------------------------------------- search overlay
