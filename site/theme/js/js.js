@@ -137,10 +137,21 @@
     setNeighbours();
   }
 
+  function fragmentTarget() {
+    var fragment = location.hash.slice(1);
+    if (!fragment) return null;
+    var target = document.getElementById(fragment);
+    if (!target) {
+      try { target = document.getElementById(decodeURIComponent(fragment)); } catch (e) { /* bad escape */ }
+    }
+    return target;
+  }
+
   function startRuntime() {
     // The runtime's start moves the focus to the page, and the focus scrolls the page so that
-    // its top (under the sticky header) is at the window's top edge. Keep the page where it was:
-    // at the top, or at the heading its address's fragment points to.
+    // its top (under the sticky header) is at the window's top edge; the reading settings it
+    // applies also move the text. Keep the page at the top, or bring the heading that the
+    // address's fragment names back into view.
     var body = $('.book-body');
     var top = body.scrollTop();
     window.gitbook.page.hasChanged({
@@ -151,7 +162,9 @@
       basePath: '.',
       config: { pluginsConfig: { fontsettings: { theme: 'white', family: 'sans', size: 2 } } },
     });
-    body.scrollTop(top);
+    var target = fragmentTarget();
+    if (target) target.scrollIntoView();
+    else body.scrollTop(top);
   }
 
   // ---------------------------------------------------------------- search overlay
