@@ -80,7 +80,14 @@ export async function summarise(page, origin, addresses) {
     const batch = addresses.slice(start, start + 40);
     const answers = [];
     for (const address of batch) answers.push(await getText(origin, address));  // one at a time: the server is quickest so
-    out.push(...await summariseTexts(page, batch.map((address, i) => ({ address, ...answers[i] }))));
+    const summaries = await summariseTexts(page, batch.map((address, i) => ({ address, ...answers[i] })));
+    for (const summary of summaries) {
+      summary.menu = summary.menu.map((line) => {
+        const [id, cls, href, target, aria, depth, sub, text] = line.split('\u0001');
+        return { id, cls, href, target: target || null, aria: aria || null, depth: Number(depth), sub: sub === '1', text };
+      });
+    }
+    out.push(...summaries);
   }
   return out;
 }
@@ -111,16 +118,14 @@ function summariseTexts(page, answers) {
         styleIds: [...doc.head.querySelectorAll('style')].map((s) => s.id),
         bodyScripts: [...doc.body.querySelectorAll('script')].map((s) => s.getAttribute('src')),
         inlineScripts: [...doc.querySelectorAll('script')].filter((s) => !s.src && s.textContent.trim()).length,
-        menu: [...doc.querySelectorAll('ul.summary li')].map((li) => ({
-          id: li.id,
-          cls: li.className,
-          href: attr(li.querySelector(':scope > a'), 'href'),
-          target: attr(li.querySelector(':scope > a'), 'target'),
-          aria: attr(li.querySelector(':scope > a'), 'aria-current'),
-          text: li.querySelector(':scope > a')?.textContent,
-          depth: (() => { let d = 0; for (let e = li.parentElement; e && !e.classList.contains('summary'); e = e.parentElement) if (e.tagName === 'UL') d++; return d; })(),
-          sub: li.querySelector(':scope > ul.sub-menu') !== null,
-        })),
+        menu: [...doc.querySelectorAll('ul.summary li')].map((li) => {
+          const a = li.firstElementChild;
+          let depth = 0;
+          for (let e = li.parentElement; e && !e.classList.contains('summary'); e = e.parentElement) if (e.tagName === 'UL') depth++;
+          // One string an entry: hundreds of thousands of small objects would be slow to hand over.
+          return [li.id, li.className, attr(a, 'href'), attr(a, 'target'), attr(a, 'aria-current'), depth,
+            li.lastElementChild?.matches('ul.sub-menu') ? 1 : 0, a?.textContent].join('\u0001');
+        }),
         menuId: doc.querySelector('ul.summary')?.id,
         headerH1: {
           style: attr(doc.querySelector('.book-header .pull-right > h1'), 'style'),

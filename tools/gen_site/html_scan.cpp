@@ -21,7 +21,7 @@ std::string lower(std::string_view text) {
 
 class Scanner {
  public:
-  explicit Scanner(std::string_view input) : in_(input) {}
+  Scanner(std::string_view input, int first_line) : in_(input), first_line_(first_line) {}
 
   ScanResult run() {
     ScanResult result;
@@ -122,7 +122,7 @@ class Scanner {
   }
 
   int line_at(std::size_t at) const {
-    return 1 + static_cast<int>(std::count(in_.begin(), in_.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    return first_line_ + static_cast<int>(std::count(in_.begin(), in_.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
   }
 
   void fail(std::string reason) {
@@ -132,6 +132,7 @@ class Scanner {
   }
 
   std::string_view in_;
+  int first_line_;
   std::size_t pos_ = 0;
   std::vector<std::pair<std::string, int>> open_;
   std::string error_;
@@ -163,7 +164,7 @@ bool is_void_element(std::string_view name) {
   return std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
 
-ScanResult scan_html(std::string_view fragment) { return Scanner(fragment).run(); }
+ScanResult scan_html(std::string_view fragment, int first_line) { return Scanner(fragment, first_line).run(); }
 
 std::string serialize(const StartTag& tag) {
   std::string out = "<" + tag.name;

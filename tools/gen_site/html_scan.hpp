@@ -37,7 +37,8 @@ struct ScanResult {
 
 // Splits a fragment into tokens and checks that it is well formed: every tag closed by its
 // own end tag in nesting order (void elements excepted), quotes and comments terminated.
-ScanResult scan_html(std::string_view fragment);
+// Line numbers in messages count from `first_line`, the fragment's first line in its file.
+ScanResult scan_html(std::string_view fragment, int first_line = 1);
 bool is_void_element(std::string_view name);
 // The tag written back out, attributes double-quoted in their order.
 std::string serialize(const StartTag& tag);

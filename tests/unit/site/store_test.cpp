@@ -165,3 +165,18 @@ TEST(ScriptHashes, KnownDigest) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Packing, EveryStreamDeclaresA22BitWindowEvenForEmptyFiles) {
+  for (const std::string& content : {std::string(), std::string("x"), std::string(100000, 'y')}) {
+    const std::vector<std::uint8_t> bytes(content.begin(), content.end());
+    for (int quality : {1, 5, 11}) {
+      const auto stream = quenlor::pack::brotli_compress(bytes, quality);
+      EXPECT_EQ(declared_window_bits(stream), 22) << content.size() << " bytes at quality " << quality;
+      EXPECT_EQ(quenlor::site::brotli_decode_exact(stream, bytes.size()), bytes);
+    }
+  }
+}
+
+}  // namespace

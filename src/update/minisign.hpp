@@ -1,0 +1,44 @@
+#pragma once
+// Verification of minisign signatures: the update-signing public key and an installer's
+// signature both arrive as base64 of the files the minisign format defines.
+
+#include "util/outcome.hpp"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace quenlor::update {
+
+struct MinisignPublicKey {
+  std::array<std::uint8_t, 8> key_id{};
+  std::array<std::uint8_t, 32> key{};
+};
+
+struct MinisignSignature {
+  bool prehashed = false;  // "ED": Ed25519 over the BLAKE2b-512 digest; "Ed": over the data itself
+  std::array<std::uint8_t, 8> key_id{};
+  std::array<std::uint8_t, 64> signature{};
+  std::string trusted_comment;
+  std::array<std::uint8_t, 64> global_signature{};
+};
+
+// `base64_text` is the base64 form of a public-key file (comment line and key line).
+Outcome<MinisignPublicKey> decode_public_key(std::string_view base64_text);
+
+// `base64_text` is the base64 form of a signature file (four lines).
+Outcome<MinisignSignature> decode_signature(std::string_view base64_text);
+
+// Checks the key identifier, the signature over `data` and the global signature over the
+// signature followed by the trusted comment. Nullopt when all hold.
+std::optional<Failure> verify(const MinisignPublicKey& key, const MinisignSignature& signature,
+                              std::span<const std::uint8_t> data);
+
+// Decodes both texts and verifies `data`: the whole check an installer must pass.
+std::optional<Failure> verify_minisign(std::string_view public_key_base64, std::string_view signature_base64,
+                                       std::span<const std::uint8_t> data);
+
+}  // namespace quenlor::update

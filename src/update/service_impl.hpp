@@ -1,0 +1,34 @@
+#pragma once
+// The update service's construction with every outside fact spelled out, so that tests can
+// run it against loopback servers; UpdateService::create uses the running program's facts.
+
+#include "update/release.hpp"
+#include "update/service.hpp"
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quenlor::update {
+
+struct ServiceEnvironment {
+  PlatformIdentity identity;                     // target, architecture, installer kind
+  std::function<void(std::string_view)> log;     // one "[Updater] " line, without its line feed
+  std::chrono::milliseconds startup_delay{2000};
+  std::chrono::milliseconds desktop_download_limit{30000};  // for the response, then for the body
+  std::optional<std::string> extra_ca_pem;       // absent: the build's compiled-in CA file
+  std::vector<std::string> own_arguments;        // the program's arguments after its path
+};
+
+// The facts of this build and process: "linux"/"windows", the processor family, the marker's
+// installer kind, standard error, the process's own arguments.
+ServiceEnvironment running_environment();
+
+Outcome<std::shared_ptr<UpdateService>> make_update_service(const nlohmann::json& updater_settings,
+                                                            std::string current_version, std::string app_name,
+                                                            ServiceEnvironment environment);
+
+}  // namespace quenlor::update

@@ -1,0 +1,50 @@
+#pragma once
+// The update check: asks the endpoints in order for a release manifest and decides whether it
+// offers a newer release for this platform. Every flow runs its own check; nothing is cached.
+
+#include "net/http_client.hpp"
+#include "update/release.hpp"
+#include "update/settings.hpp"
+#include "util/outcome.hpp"
+#include "util/semver.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+
+namespace quenlor::update {
+
+// What a check needs, built from the settings and the running program.
+struct CheckContext {
+  UpdaterSettings settings;
+  util::SemVer current_version;
+  PlatformIdentity identity;
+  std::string app_name;
+  net::ClientOptions client;  // switches, user agent and (in tests) the extra CA already set
+};
+
+// A newer release, with everything the installation steps need.
+struct UpdateRecord {
+  util::SemVer version;
+  std::optional<std::string> notes;
+  std::optional<std::string> pub_date;
+  std::string download_url;
+  std::string signature;
+  nlohmann::json raw_manifest;
+  util::SemVer current_version;
+  std::string target;
+  std::string app_name;
+};
+
+// The User-Agent of every request the update service makes for itself.
+std::string updater_user_agent(const util::SemVer& current_version);
+
+// Replaces the URL variables ({{current_version}}, {{target}}, {{arch}}, {{bundle_type}}, in
+// their percent-encoded forms first, then plain).
+std::string substitute_url_variables(std::string url, const CheckContext& context);
+
+// Runs the check. Nullopt: no newer release. Failure: the texts of the update check.
+Outcome<std::optional<UpdateRecord>> run_update_check(const CheckContext& context);
+
+}  // namespace quenlor::update

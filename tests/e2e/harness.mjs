@@ -1,0 +1,165 @@
+// Shared harness of the desktop end-to-end tests: WebKitWebDriver driving the real reader
+// window (a build with automation allowed) under Xvfb, with a throw-away home folder so the web
+// view's storage starts empty, and loopback servers for outside pages.
+import { spawn } from 'node:child_process';
+import { once } from 'node:events';
+import fs from 'node:fs';
+import http from 'node:http';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { Capabilities, WebDriver } from 'selenium-webdriver';
+import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const repoRoot = path.resolve(here, '..', '..');
+export const e2eBuildDir = process.env.QUENLOR_E2E_BUILD_DIR || path.join(repoRoot, 'build-e2e');
+export const readerBinary = path.join(e2eBuildDir, 'quenlor');
+export const siteOrigin = 'quenlor://localhost';
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+export async function freePort() {
+  const server = net.createServer();
+  server.listen(0, '127.0.0.1');
+  await once(server, 'listening');
+  const { port } = server.address();
+  server.close();
+  await once(server, 'close');
+  return port;
+}
+
+// Polls `probe` until it returns a truthy value; throws with `what` after `timeout` ms.
+export async function waitFor(probe, what, timeout = 10000, interval = 50) {
+  const end = Date.now() + timeout;
+  let last;
+  while (Date.now() < end) {
+    try {
+      last = await probe();
+      if (last) return last;
+    } catch (error) {
+      last = error;
+    }
+    await sleep(interval);
+  }
+  throw new Error(`timed out waiting for ${what} (last: ${last})`);
+}
+
+// A home folder of its own: the reader keeps its web storage under $XDG_DATA_HOME.
+export function makeHome() {
+  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'quenlor-e2e-'));
+  for (const dir of ['data', 'cache', 'config', 'Desktop']) fs.mkdirSync(path.join(home, dir));
+  return {
+    home,
+    env: {
+      HOME: home,
+      XDG_DATA_HOME: path.join(home, 'data'),
+      XDG_CACHE_HOME: path.join(home, 'cache'),
+      XDG_CONFIG_HOME: path.join(home, 'config'),
+    },
+    remove() { fs.rmSync(home, { recursive: true, force: true }); },
+  };
+}
+
+// WebKitWebDriver on a free loopback port; the reader it starts inherits `env`.
+export async function startDriver(env = {}) {
+  const port = await freePort();
+  const child = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
+    env: { ...process.env, ...env },
+    stdio: ['ignore', 'ignore', 'pipe'],
+  });
+  let errors = '';
+  child.stderr.on('data', (chunk) => { errors += chunk; });
+  const url = `http://127.0.0.1:${port}`;
+  await waitFor(async () => {
+    if (child.exitCode !== null) throw new Error(`WebKitWebDriver exited: ${errors}`);
+    const response = await fetch(`${url}/status`);
+    return response.ok;
+  }, 'WebKitWebDriver');
+  return {
+    url,
+    async stop() {
+      if (child.exitCode === null) {
+        child.kill('SIGTERM');
+        await once(child, 'exit');
+      }
+    },
+  };
+}
+
+let launches = 0;
+
+// Starts the reader through the driver. The driver runs a small wrapper that records the
+// reader's exit status, which the driver itself never reports.
+export async function launchReader(driverServer, home) {
+  launches += 1;
+  const statusFile = path.join(home.home, `status-${launches}`);
+  const wrapper = path.join(home.home, `reader-${launches}.sh`);
+  // The driver ends a session by signalling the program it started: pass that on to the reader.
+  fs.writeFileSync(wrapper, [
+    '#!/bin/sh',
+    `"${readerBinary}" 2>>"${home.home}/stderr-${launches}.log" &`,
+    'pid=$!',
+    "trap 'kill $pid 2>/dev/null' TERM INT",
+    'wait $pid',
+    `echo $? > "${statusFile}"`,
+    '',
+  ].join('\n'));
+  fs.chmodSync(wrapper, 0o755);
+  const capabilities = new Capabilities({ 'webkitgtk:browserOptions': { binary: wrapper, args: [] } });
+  const driver = await WebDriver.createSession(new Executor(new HttpClient(driverServer.url)), capabilities);
+  await driver.manage().setTimeouts({ script: 15000, pageLoad: 15000 });
+  return {
+    driver,
+    statusFile,
+    stderrFile: path.join(home.home, `stderr-${launches}.log`),
+    // The reader's exit status once it has ended, or null while it runs.
+    exitStatus() {
+      return fs.existsSync(statusFile) ? Number(fs.readFileSync(statusFile, 'utf8').trim()) : null;
+    },
+    async waitForExit(timeout = 10000) {
+      await waitFor(() => fs.existsSync(statusFile) && fs.readFileSync(statusFile, 'utf8').trim() !== '', 'the reader to end', timeout);
+      return this.exitStatus();
+    },
+    async quit() {
+      try { await driver.quit(); } catch { /* the reader may have ended already */ }
+    },
+  };
+}
+
+// Waits until the current document has loaded and has the page bridge.
+export async function pageReady(driver) {
+  await waitFor(() => driver.executeScript(
+    'return document.readyState === "complete" && typeof window.__QUENLOR__ === "object";'), 'the page');
+}
+
+// Calls the page bridge from the current document: { ok: value } or { err: text }.
+export async function invoke(driver, command, args) {
+  return driver.executeAsyncScript(`
+    const done = arguments[arguments.length - 1];
+    window.__QUENLOR__.invoke(arguments[0], arguments[1]).then(
+      (value) => done({ ok: value === undefined ? null : value }),
+      (error) => done({ err: String(error) }));`, command, args);
+}
+
+// A loopback web server with a few plain pages; it records the paths it was asked for.
+export async function startOutsideServer() {
+  const requests = [];
+  const server = http.createServer((request, response) => {
+    requests.push(request.url);
+    response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+    response.end(`<!DOCTYPE html><html><head><title>Outside ${request.url}</title></head>` +
+      `<body><h1 id="outside">outside page</h1></body></html>`);
+  });
+  server.listen(0, '127.0.0.1');
+  await once(server, 'listening');
+  return {
+    origin: `http://127.0.0.1:${server.address().port}`,
+    requests,
+    async stop() {
+      server.closeAllConnections();
+      server.close();
+    },
+  };
+}

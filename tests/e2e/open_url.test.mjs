@@ -1,0 +1,82 @@
+// open_url from the site: window "external" on the parsed address, one at a time, counted among
+// the reader's windows, and with no grants of its own.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import {
+  invoke, launchReader, makeHome, pageReady, sleep, startDriver, startOutsideServer, waitFor,
+} from './harness.mjs';
+
+let home;
+let server;
+let reader;
+let driver;
+let outside;
+let mainHandle;
+
+before(async () => {
+  home = makeHome();
+  server = await startDriver(home.env);
+  outside = await startOutsideServer();
+  reader = await launchReader(server, home);
+  driver = reader.driver;
+  await pageReady(driver);
+  mainHandle = await driver.getWindowHandle();
+});
+
+after(async () => {
+  await reader?.quit();
+  await server?.stop();
+  await outside?.stop();
+  home?.remove();
+});
+
+async function externalHandle() {
+  const handles = await waitFor(async () => {
+    const all = await driver.getAllWindowHandles();
+    return all.length === 2 ? all : null;
+  }, 'the external window to be listed');
+  return handles.find((handle) => handle !== mainHandle);
+}
+
+test('opens one external window on the address, refuses a second while it is open', async () => {
+  assert.deepEqual(await invoke(driver, 'open_url', { url: `${outside.origin}/first` }), { ok: null });
+  await waitFor(() => outside.requests.includes('/first'), 'the external window to load the address');
+  const second = await invoke(driver, 'open_url', { url: `${outside.origin}/second` });
+  assert.ok(second.err && second.err.includes('external'), JSON.stringify(second));
+  await sleep(300);
+  assert.ok(!outside.requests.includes('/second'));
+});
+
+test('the external window has the bridge but no commands and no grants', async () => {
+  await driver.switchTo().window(await externalHandle());
+  await pageReady(driver);
+  assert.equal(await driver.getCurrentUrl(), `${outside.origin}/first`);
+  for (const command of ['check_for_update', 'updater:check', 'open_url', 'window:title']) {
+    assert.deepEqual(await invoke(driver, command, { url: `${outside.origin}/x` }),
+      { err: `Command ${command} not allowed by ACL` }, command);
+  }
+  const label = await driver.executeScript('return window.__QUENLOR_INTERNALS__.metadata.currentWindow.label;');
+  assert.equal(label, 'external');
+});
+
+test('after the external window is closed, open_url opens one again', async () => {
+  await driver.close();
+  await driver.switchTo().window(mainHandle);
+  await waitFor(async () => (await driver.getAllWindowHandles()).length === 1, 'the external window to close');
+  assert.deepEqual(await invoke(driver, 'open_url', { url: `${outside.origin}/third` }), { ok: null });
+  await waitFor(() => outside.requests.includes('/third'), 'the new external window to load');
+});
+
+test('a bare host name is refused with the parser message', async () => {
+  assert.deepEqual(await invoke(driver, 'open_url', { url: 'example.com' }), { err: 'relative URL without a base' });
+});
+
+test('the reader runs until its last window closes, then ends with status 0', async () => {
+  const external = await externalHandle();
+  await driver.close();  // window "main"
+  await sleep(1000);
+  assert.equal(reader.exitStatus(), null, 'the reader still runs while the external window is open');
+  await driver.switchTo().window(external);
+  await driver.close();
+  assert.equal(await reader.waitForExit(), 0);
+});

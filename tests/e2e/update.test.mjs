@@ -1,0 +1,193 @@
+// The whole update flow in the real window, against a loopback HTTPS update server: the first
+// prompt, the verified desktop copy with the second prompt, the verified installation that
+// starts the installer and ends the reader with status 0, and a bad signature that is reported
+// while the reader keeps running. The end-to-end build compiles in the update materials made by
+// make_update_materials.sh: its endpoints, test CA and signing key (see scripts/test).
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { once } from 'node:events';
+import fs from 'node:fs';
+import https from 'node:https';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { until } from 'selenium-webdriver';
+import { e2eBuildDir, launchReader, makeHome, pageReady, sleep, startDriver, waitFor } from './harness.mjs';
+
+const kUpdatePort = Number(process.env.QUENLOR_E2E_UPDATE_PORT || 47391);
+const materials = path.join(e2eBuildDir, 'update-materials');
+const kFileName = 'Quenlor_31.37.0_x64-setup.exe';
+const kSecondPrompt = `✅ 已保存安装包到桌面:\n${kFileName}\n\n是否立即安装？`;
+const kDownloadDone = 'Update complete, app will restart';
+
+function buildUsesMaterials() {
+  try {
+    const cache = fs.readFileSync(path.join(e2eBuildDir, 'CMakeCache.txt'), 'utf8');
+    return cache.includes(`QUENLOR_UPDATE_EXTRA_CA:FILEPATH=${path.join(materials, 'ca.pem')}`);
+  } catch {
+    return false;
+  }
+}
+const skip = buildUsesMaterials() ? false : 'the end-to-end build does not compile in the update materials';
+
+let work;
+let home;
+let driverServer;
+
+before(async () => {
+  if (skip) return;
+  work = fs.mkdtempSync(path.join(os.tmpdir(), 'quenlor-e2e-update-'));
+  home = makeHome();
+  driverServer = await startDriver(home.env);
+});
+
+after(async () => {
+  await driverServer?.stop();
+  home?.remove();
+  if (work) fs.rmSync(work, { recursive: true, force: true });
+});
+
+// base64 of the signature file minisign writes for `file` with the build's signing key.
+function sign(file) {
+  const signature = `${file}.minisig`;
+  execFileSync('minisign', ['-S', '-s', path.join(materials, 'key.sec'), '-m', file, '-x', signature, '-t', 'e2e'],
+    { stdio: 'ignore' });
+  return fs.readFileSync(signature).toString('base64');
+}
+
+// A ZIP holding "setup.exe": a shell script that records its arguments, one a line.
+function makeInstaller(name) {
+  const folder = fs.mkdtempSync(path.join(work, `${name}-`));
+  const argsFile = path.join(folder, 'args.txt');
+  const exe = path.join(folder, 'setup.exe');
+  fs.writeFileSync(exe, `#!/bin/sh\nprintf '%s\\n' "$@" > '${argsFile}.part' && mv '${argsFile}.part' '${argsFile}'\n`,
+    { mode: 0o755 });
+  const zip = path.join(folder, 'installer.zip');
+  execFileSync('zip', ['-q', '-j', zip, exe]);
+  const other = path.join(folder, 'other.bin');
+  fs.writeFileSync(other, 'not the installer');
+  return { argsFile, bytes: fs.readFileSync(zip), signature: sign(zip), otherSignature: sign(other) };
+}
+
+// The update server at the build's primary endpoint. `signatureFor(n)` gives the manifest's
+// signature once the installer has been served n times.
+async function startUpdateServer(installer, signatureFor) {
+  let served = 0;
+  const server = https.createServer({
+    key: fs.readFileSync(path.join(materials, 'server.key')),
+    cert: fs.readFileSync(path.join(materials, 'server.pem')),
+  }, (request, response) => {
+    if (request.url === '/zelk_windows.json') {
+      response.writeHead(200, { 'Content-Type': 'application/json' });
+      response.end(JSON.stringify({
+        version: '31.37.0',
+        notes: 'Fixes',
+        pub_date: '2026-12-15T10:00:00Z',
+        url: `https://127.0.0.1:${kUpdatePort}/installer.zip`,
+        signature: signatureFor(served),
+      }));
+    } else if (request.url === '/installer.zip') {
+      served += 1;
+      response.writeHead(200, { 'Content-Type': 'application/zip' });
+      response.end(installer.bytes);
+    } else {
+      response.writeHead(404);
+      response.end();
+    }
+  });
+  server.listen(kUpdatePort, '127.0.0.1');
+  await once(server, 'listening');
+  return {
+    served: () => served,
+    async stop() {
+      server.closeAllConnections();
+      server.close();
+    },
+  };
+}
+
+// Waits for the next dialog and answers it; returns its text.
+async function answerPrompt(driver, accept = true, timeout = 20000) {
+  await driver.wait(until.alertIsPresent(), timeout);
+  const dialog = await driver.switchTo().alert();
+  const text = await dialog.getText();
+  if (accept) await dialog.accept(); else await dialog.dismiss();
+  return text;
+}
+
+// Accepts dialogs until one reads `wanted` (the first prompt's success alert may come before
+// or after the second prompt); returns the texts seen before it.
+async function answerUntil(driver, wanted) {
+  const seen = [];
+  for (let i = 0; i < 4; i += 1) {
+    const text = await answerPrompt(driver);
+    if (text === wanted) return seen;
+    seen.push(text);
+  }
+  throw new Error(`no dialog "${wanted}"; saw ${JSON.stringify(seen)}`);
+}
+
+const desktopCopy = () => path.join(home.home, 'Desktop', kFileName);
+
+test('accepting both prompts saves the desktop copy, starts the verified installer and ends with 0', { skip }, async () => {
+  const installer = makeInstaller('good');
+  const server = await startUpdateServer(installer, () => installer.signature);
+  try {
+    const reader = await launchReader(driverServer, home);
+    await pageReady(reader.driver);
+    assert.equal(await answerPrompt(reader.driver), 'New version: 31.37.0 \n\nFixes');
+    const before = await answerUntil(reader.driver, kSecondPrompt);
+    assert.ok(before.every((text) => text === kDownloadDone), JSON.stringify(before));
+    assert.deepEqual(fs.readFileSync(desktopCopy()), installer.bytes);
+    await waitFor(() => fs.existsSync(installer.argsFile), 'the installer to start', 15000);
+    assert.equal(fs.readFileSync(installer.argsFile, 'utf8'), '/P\n/R\n/UPDATE\n/ARGS\n');
+    assert.equal(await reader.waitForExit(10000), 0);
+    assert.equal(server.served(), 2, 'the installation downloads again');
+    const log = fs.readFileSync(reader.stderrFile, 'utf8');
+    assert.match(log, /\[Updater\] Checking for updates\.\.\.\n/);
+    assert.match(log, /\[Updater\] New version found: 31\.37\.0\n/);
+  } finally {
+    await server.stop();
+    fs.rmSync(desktopCopy(), { force: true });
+  }
+});
+
+test('a bad signature at installation is shown after "安装失败: " and the reader keeps running', { skip }, async () => {
+  const installer = makeInstaller('tampered');
+  // The desktop copy is signed correctly; by the time of the installation the record is not.
+  const server = await startUpdateServer(installer, (served) => (served === 0 ? installer.signature : installer.otherSignature));
+  try {
+    const reader = await launchReader(driverServer, home);
+    await pageReady(reader.driver);
+    assert.equal(await answerPrompt(reader.driver), 'New version: 31.37.0 \n\nFixes');
+    await answerUntil(reader.driver, kSecondPrompt);
+    const after = await answerUntil(reader.driver, '安装失败: The signature verification failed');
+    assert.ok(after.every((text) => text === kDownloadDone), JSON.stringify(after));
+    await sleep(500);
+    assert.equal(reader.exitStatus(), null, 'the reader must keep running');
+    assert.equal(await reader.driver.executeScript('return 1 + 1;'), 2);
+    assert.ok(!fs.existsSync(installer.argsFile), 'nothing was started');
+    await reader.driver.close();
+    assert.equal(await reader.waitForExit(), 0);
+  } finally {
+    await server.stop();
+    fs.rmSync(desktopCopy(), { force: true });
+  }
+});
+
+test('an installer whose signature fails is not saved on the desktop', { skip }, async () => {
+  const installer = makeInstaller('unsigned');
+  const server = await startUpdateServer(installer, () => installer.otherSignature);
+  try {
+    const reader = await launchReader(driverServer, home);
+    await pageReady(reader.driver);
+    assert.equal(await answerPrompt(reader.driver), 'New version: 31.37.0 \n\nFixes');
+    assert.equal(await answerPrompt(reader.driver), 'Download failed: The signature verification failed');
+    assert.ok(!fs.existsSync(desktopCopy()));
+    assert.equal(reader.exitStatus(), null);
+    await reader.driver.close();
+    assert.equal(await reader.waitForExit(), 0);
+  } finally {
+    await server.stop();
+  }
+});

@@ -1,0 +1,82 @@
+#include "node_runner.hpp"
+#include "update/prompts.hpp"
+#include "util/js_string.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using nlohmann::json;
+using quenlor::test::run_node;
+
+const std::string kTricky =
+    "it's \\ a \"test\"\nline two\r\nthree\u2028four\u2029five</script><!-- \t\x01 end 暂无 ✅";
+
+TEST(EscapeJsSingleQuoted, AScriptEngineReadsBackTheExactText) {
+  const std::string cases[] = {"", "plain", kTricky, "'", "\\", "\\'", "</SCRIPT>", "a\u2028", "\x7f"};
+  std::string script = "const texts = [\n";
+  for (const auto& text : cases) script += "  '" + quenlor::util::escape_js_single_quoted(text) + "',\n";
+  script += "];\nprocess.stdout.write(JSON.stringify(texts));\n";
+  const json read = json::parse(run_node(script));
+  ASSERT_EQ(read.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(read[i].get<std::string>(), cases[i]) << i;
+
+  const std::string escaped = quenlor::util::escape_js_single_quoted(kTricky);
+  for (const char* forbidden : {"</", "<!--", "\n", "\r", "\u2028", "\u2029", "'"}) {
+    const auto at = escaped.find(forbidden);
+    // A quote may appear only escaped.
+    if (std::string_view(forbidden) == "'") {
+      EXPECT_TRUE(at == std::string::npos || (at > 0 && escaped[at - 1] == '\\'));
+    } else {
+      EXPECT_EQ(at, std::string::npos) << forbidden;
+    }
+  }
+}
+
+// Runs a prompt script against a page stand-in whose confirm answers `confirm` and whose
+// bridge resolves or rejects; returns the calls the script made, in order.
+json page_calls(const std::string& prompt, bool confirm, const std::string& outcome) {
+  const std::string script =
+      "const calls = [];\n"
+      "const page = {\n"
+      "  confirm: (text) => { calls.push(['confirm', text]); return " + std::string(confirm ? "true" : "false") + "; },\n"
+      "  alert: (text) => { calls.push(['alert', text]); },\n"
+      "  __QUENLOR__: { invoke: (cmd, args) => { calls.push(['invoke', cmd, args === undefined ? null : args]);\n"
+      "                                          return " + outcome + "; } },\n"
+      "};\n"
+      "(function (window) {\n" + prompt + "\n})(page);\n"
+      "setTimeout(() => process.stdout.write(JSON.stringify(calls)), 20);\n";
+  return json::parse(run_node(script));
+}
+
+TEST(PromptScripts, FirstPromptShowsVersionAndNotesExactlyAndInvokesTheDownload) {
+  using quenlor::update::first_prompt_script;
+  EXPECT_EQ(page_calls(first_prompt_script("31.37.0", "Fixes"), true, "Promise.resolve(null)"),
+            json::parse(R"([["confirm", "New version: 31.37.0 \n\nFixes"],
+                            ["invoke", "download_and_install_update", null],
+                            ["alert", "Update complete, app will restart"]])"));
+  EXPECT_EQ(page_calls(first_prompt_script("31.37.0", ""), true, "Promise.reject('no disk')"),
+            json::parse(R"([["confirm", "New version: 31.37.0 \n\n"],
+                            ["invoke", "download_and_install_update", null],
+                            ["alert", "Download failed: no disk"]])"));
+  // Any text stays text: quotes, backslashes, line breaks, U+2028/U+2029 and "</script>".
+  const json tricky = page_calls(first_prompt_script("1.0.0-x'y", kTricky), false, "Promise.resolve(null)");
+  ASSERT_EQ(tricky.size(), 1u);
+  EXPECT_EQ(tricky[0][1].get<std::string>(), "New version: 1.0.0-x'y \n\n" + kTricky);
+  EXPECT_EQ(quenlor::update::kNotesDefault, "暂无更新说明");
+}
+
+TEST(PromptScripts, SecondPromptNamesTheFileAndInvokesTheInstallation) {
+  using quenlor::update::second_prompt_script;
+  const std::string prompt = second_prompt_script("Quenlor_31.37.0_x64-setup.exe");
+  EXPECT_EQ(page_calls(prompt, true, "Promise.resolve(null)"),
+            json::parse(R"([["confirm", "✅ 已保存安装包到桌面:\nQuenlor_31.37.0_x64-setup.exe\n\n是否立即安装？"],
+                            ["invoke", "do_install_update", null],
+                            ["alert", "开始安装..."]])"));
+  EXPECT_EQ(page_calls(prompt, true, "Promise.reject('The signature verification failed')").back(),
+            json::parse(R"(["alert", "安装失败: The signature verification failed"])"));
+  EXPECT_EQ(page_calls(prompt, false, "Promise.resolve(null)").size(), 1u);
+}
+
+}  // namespace

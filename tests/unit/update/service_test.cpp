@@ -1,0 +1,136 @@
+// The service as the desktop program sees it: its settings check, check_for_update, the
+// startup check with its diagnostic lines and prompt, and the update global object's operations.
+
+#include "service_fixture.hpp"
+#include "update/prompts.hpp"
+
+namespace {
+
+using nlohmann::json;
+using quenlor::Failure;
+using quenlor::test::ExitCalled;
+using quenlor::test::ServiceTest;
+using quenlor::test::text_of;
+
+TEST(UpdateServiceCreate, RefusesSettingsItCannotUse) {
+  const std::string key = "a2V5";
+  const std::pair<json, std::string> cases[] = {
+      {json{{"endpoints", {"http://127.0.0.1/zelk_windows.json"}}, {"pubkey", key}},
+       "The configured updater endpoint must use a secure protocol like `https`."},
+      {json{{"endpoints", {"https://a/zelk_windows.json", "ftp://b/zelk_windows.json"}}, {"pubkey", key}},
+       "The configured updater endpoint must use a secure protocol like `https`."},
+      {json{{"endpoints", {"not a url"}}, {"pubkey", key}}, "invalid updater settings: endpoint: invalid URL"},
+      {json{{"endpoints", "https://a/"}, {"pubkey", key}}, "invalid updater settings: `endpoints` must be an array"},
+      {json{{"endpoints", json::array()}}, "invalid updater settings: `pubkey` must be a string"},
+      {json{{"endpoints", json::array()}, {"pubkey", key}, {"windows", {{"install_mode", "loud"}}}},
+       "invalid updater settings: `windows.install_mode`"},
+      {json::array(), "invalid updater settings: the entry must be an object"},
+  };
+  for (const auto& [settings, expected] : cases) {
+    auto made = quenlor::update::UpdateService::create(settings, "31.36.0");
+    ASSERT_TRUE(std::holds_alternative<Failure>(made)) << settings.dump();
+    EXPECT_EQ(std::get<Failure>(made).message.substr(0, expected.size()), expected) << settings.dump();
+  }
+  const json plain_allowed = {{"endpoints", {"http://127.0.0.1/zelk_windows.json"}},
+                              {"pubkey", key},
+                              {"dangerous_allow_plain_http", true}};
+  EXPECT_TRUE((std::holds_alternative<std::shared_ptr<quenlor::update::UpdateService>>(
+      quenlor::update::UpdateService::create(plain_allowed, "31.36.0"))));
+  EXPECT_TRUE(std::holds_alternative<Failure>(
+      quenlor::update::UpdateService::create(json{{"endpoints", json::array()}, {"pubkey", key}}, "31.x")));
+}
+
+TEST_F(ServiceTest, CheckForUpdateAnswersWithAvailabilityVersionAndNotes) {
+  auto service = make_service();
+  server_->offer("31.36.0", "MZ", *key_);
+  EXPECT_EQ(text_of(service->check_for_update(host_)), R"({"available":false,"body":null,"version":null})");
+  server_->offer("31.37.0", "MZ", *key_);
+  EXPECT_EQ(text_of(service->check_for_update(host_)), R"({"available":true,"body":null,"version":"31.37.0"})");
+  server_->set_notes("Fixes");
+  EXPECT_EQ(text_of(service->check_for_update(host_)), R"({"available":true,"body":"Fixes","version":"31.37.0"})");
+  server_->set_manifest_status(404);
+  EXPECT_EQ(text_of(service->check_for_update(host_)), "Could not fetch a valid release JSON from the remote");
+  EXPECT_EQ(text_of(make_service(std::vector<std::string>{})->check_for_update(host_)),
+            "Updater does not have any endpoints set.");
+  EXPECT_TRUE(log_lines().empty()) << "the command writes nothing to standard error";
+}
+
+TEST_F(ServiceTest, StartupCheckWritesItsLinesAndPromptsForANewerRelease) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::optional<std::vector<std::string>> endpoints;
+    std::string last_line;
+    std::optional<std::string> prompt;  // the first prompt's script, when one is expected
+  };
+  const Case cases[] = {
+      {"newer with notes", [&] { server_->offer("31.37.0", "MZ", *key_), server_->set_notes("Fixes"); }, {},
+       "[Updater] New version found: 31.37.0", quenlor::update::first_prompt_script("31.37.0", "Fixes")},
+      {"newer without notes", [&] { server_->offer("31.37.0", "MZ", *key_); }, {},
+       "[Updater] New version found: 31.37.0", quenlor::update::first_prompt_script("31.37.0", "暂无更新说明")},
+      {"empty notes", [&] { server_->offer("31.37.0", "MZ", *key_), server_->set_notes(""); }, {},
+       "[Updater] New version found: 31.37.0", quenlor::update::first_prompt_script("31.37.0", "")},
+      {"no newer", [&] { server_->offer("31.36.0", "MZ", *key_); }, {}, "[Updater] No updates available", std::nullopt},
+      {"no endpoints", [] {}, std::vector<std::string>{},
+       "[Updater] Builder failed: Updater does not have any endpoints set.", std::nullopt},
+      {"unreachable", [] {},
+       std::vector<std::string>{"https://127.0.0.1:" + std::to_string(quenlor::test::closed_port()) + "/zelk_windows.json"},
+       "[Updater] Check failed: error sending request for url (", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    log_.clear();
+    c.arrange();
+    auto host = std::make_shared<quenlor::test::RecordingHost>();
+    make_service(c.endpoints)->start_startup_check(host);
+    ASSERT_TRUE(wait_for_log(2)) << c.name;
+    const auto lines = log_lines();
+    EXPECT_EQ(lines[0], "[Updater] Checking for updates...") << c.name;
+    EXPECT_EQ(lines[1].substr(0, c.last_line.size()), c.last_line) << c.name;
+    const auto evaluations = host->evaluations();
+    if (c.prompt) {
+      ASSERT_EQ(evaluations.size(), 1u) << c.name;
+      EXPECT_EQ(evaluations[0].first, "main");
+      EXPECT_EQ(evaluations[0].second, *c.prompt) << c.name;
+    } else {
+      EXPECT_TRUE(evaluations.empty()) << c.name;
+    }
+  }
+}
+
+TEST_F(ServiceTest, OperationsCheckDownloadAndInstall) {
+  using namespace quenlor::update;
+  auto service = make_service();
+  server_->offer("31.36.0", script_installer_zip(), *key_);
+  EXPECT_EQ(text_of(service->call_operation(kOperationCheck, json::object(), host_)), "null");
+  EXPECT_EQ(text_of(service->call_operation(kOperationDownload, json::object(), host_)), "没有可用更新");
+
+  server_->offer("31.37.0", script_installer_zip(), *key_);
+  server_->set_notes("Fixes");
+  const auto checked = service->call_operation(kOperationCheck, json::object(), host_);
+  ASSERT_TRUE(std::holds_alternative<json>(checked)) << text_of(checked);
+  EXPECT_EQ(std::get<json>(checked)["version"], "31.37.0");
+  EXPECT_EQ(std::get<json>(checked)["current_version"], "31.36.0");
+  EXPECT_EQ(std::get<json>(checked)["body"], "Fixes");
+  EXPECT_EQ(std::get<json>(checked)["raw_json"]["notes"], "Fixes");
+
+  const auto downloaded = service->call_operation(kOperationDownload, json::object(), host_);
+  ASSERT_TRUE(std::holds_alternative<json>(downloaded)) << text_of(downloaded);
+  const json id = std::get<json>(downloaded)["id"];
+  EXPECT_EQ(std::get<json>(downloaded)["version"], "31.37.0");
+  EXPECT_TRUE(working_folders().empty()) << "downloading writes nothing";
+
+  EXPECT_EQ(text_of(service->call_operation(kOperationInstall, json{{"id", 999}}, host_)).rfind("no verified download", 0), 0u);
+  EXPECT_EQ(text_of(service->call_operation(kOperationInstall, json::object(), host_)).rfind("invalid args", 0), 0u);
+  EXPECT_THROW((void)service->call_operation(kOperationInstall, json{{"id", id}}, host_), ExitCalled);
+  ASSERT_TRUE(wait_for_args());
+  EXPECT_EQ(quenlor::test::read_text(args_file()), "/P\n/R\n/UPDATE\n/ARGS\n");
+
+  EXPECT_EQ(text_of(service->call_operation("updater:other", json::object(), host_)), "unknown update operation updater:other");
+
+  std::filesystem::remove(args_file());
+  EXPECT_THROW((void)service->call_operation(kOperationDownloadAndInstall, json::object(), host_), ExitCalled);
+  EXPECT_TRUE(wait_for_args());
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+// The parser against the web-platform-tests URL data.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "util/url.hpp"
+#include "wpt_data.hpp"
+
+namespace quenlor::util {
+namespace {
+
+using nlohmann::json;
+
+// Cases whose domain-to-ASCII answer differs because libidn2 applies IDNA2008 rules on top of
+// UTS #46 (and older Unicode tables); the input text is the key, the value the reason.
+const std::map<std::string, std::string>& idna_skips() {
+  static const std::string idna2008_disallowed =
+      "libidn2 rejects code points that IDNA2008 disallows, though UTS #46 maps them as valid";
+  static const std::string not_ignored = "libidn2's tables disallow a code point that UTS #46 now ignores";
+  static const std::map<std::string, std::string> skips{
+      {"https://%e2%98%83", idna2008_disallowed + " (U+2603)"},
+      {"ftp://%e2%98%83", idna2008_disallowed + " (U+2603)"},
+      {"a\u2020--", idna2008_disallowed + " (U+2020)"},
+      {"-\u2020", idna2008_disallowed + " (U+2020)"},
+      {"x01234567890123456789012345678901234567890123456789012345678901\u2020", idna2008_disallowed + " (U+2020)"},
+      {"www.lookout\u2027net", idna2008_disallowed + " (U+2027)"},
+      {"\u2665.net", idna2008_disallowed + " (U+2665)"},
+      {"\u04C0.com", idna2008_disallowed + " (U+04C0)"},
+      {"\u2183.com", idna2008_disallowed + " (U+2183)"},
+      {"\U0002F868.com", idna2008_disallowed + " (U+2F868, mapped to U+36FC)"},
+      {"look\u180Eout.net", not_ignored + " (U+180E)"},
+      {"look\u206Bout.net", not_ignored + " (U+206B)"},
+  };
+  return skips;
+}
+
+std::string search_of(const Url& url) { return url.query && !url.query->empty() ? "?" + *url.query : ""; }
+std::string hash_of(const Url& url) { return url.fragment && !url.fragment->empty() ? "#" + *url.fragment : ""; }
+std::string port_of(const Url& url) { return url.port ? std::to_string(*url.port) : ""; }
+std::string hostname_of(const Url& url) { return url.host.value_or(""); }
+std::string host_of(const Url& url) { return url.port ? hostname_of(url) + ":" + port_of(url) : hostname_of(url); }
+
+// A skipped case is still parsed, so that it is at least run through the parser once.
+bool skipped(const std::string& input) {
+  if (idna_skips().count(input) == 0) return false;
+  (void)parse_url(input);
+  (void)parse_url("https://" + input + "/x");
+  return true;
+}
+
+// Checks that the parse failed or succeeded as expected; the URL when there is one to compare.
+const Url* expect_outcome(const Outcome<Url>& outcome, bool should_fail) {
+  if (should_fail) {
+    EXPECT_FALSE(succeeded(outcome)) << "parsed as " << std::get<Url>(outcome).href();
+    return nullptr;
+  }
+  if (!succeeded(outcome)) {
+    ADD_FAILURE() << "failed with \"" << std::get<Failure>(outcome).message << "\"";
+    return nullptr;
+  }
+  return &std::get<Url>(outcome);
+}
+
+TEST(UrlWpt, DataIsThere) { ASSERT_FALSE(test::wpt_url_dir().empty()) << "testdata/wpt-url not found"; }
+
+// The skip list names only inputs that are in the data, so it cannot go stale unnoticed.
+TEST(UrlWpt, EverySkipIsACaseOfTheData) {
+  std::set<std::string> inputs;
+  for (const char* name : {"urltestdata.json", "toascii.json"}) {
+    for (const json& entry : test::read_wpt_json(name)) {
+      if (entry.is_object()) inputs.insert(entry["input"].get<std::string>());
+    }
+  }
+  for (const auto& [input, reason] : idna_skips()) EXPECT_EQ(inputs.count(input), 1u) << input;
+}
+
+TEST(UrlWpt, UrlTestData) {
+  const json cases = test::read_wpt_json("urltestdata.json");
+  ASSERT_TRUE(cases.is_array());
+  int checked = 0;
+  for (const json& expected : cases) {
+    if (!expected.is_object()) continue;
+    const std::string input = expected["input"];
+    if (skipped(input)) continue;
+    SCOPED_TRACE("input: " + input + (expected["base"].is_null() ? "" : " base: " + expected["base"].get<std::string>()));
+    Outcome<Url> base_outcome = Failure{};
+    const Url* base = nullptr;
+    if (!expected["base"].is_null()) {
+      base_outcome = parse_url(expected["base"].get<std::string>());
+      if (!succeeded(base_outcome)) {
+        EXPECT_TRUE(expected.value("failure", false)) << "the base does not parse";
+        continue;
+      }
+      base = &std::get<Url>(base_outcome);
+    }
+    const auto outcome = parse_url(input, base);
+    ++checked;
+    const Url* parsed = expect_outcome(outcome, expected.value("failure", false));
+    if (!parsed) continue;
+    const Url& url = *parsed;
+    EXPECT_EQ(url.href(), expected["href"]);
+    EXPECT_EQ(url.scheme + ":", expected["protocol"]);
+    EXPECT_EQ(url.username, expected["username"]);
+    EXPECT_EQ(url.password, expected["password"]);
+    EXPECT_EQ(host_of(url), expected["host"]);
+    EXPECT_EQ(hostname_of(url), expected["hostname"]);
+    EXPECT_EQ(port_of(url), expected["port"]);
+    EXPECT_EQ(url.pathname(), expected["pathname"]);
+    EXPECT_EQ(search_of(url), expected["search"]);
+    EXPECT_EQ(hash_of(url), expected["hash"]);
+    if (expected.contains("origin")) {
+      EXPECT_EQ(url.origin(), expected["origin"]);
+    }
+    // Serialising and parsing again gives the same URL.
+    const auto again = parse_url(url.href());
+    ASSERT_TRUE(succeeded(again));
+    EXPECT_EQ(std::get<Url>(again).href(), url.href());
+  }
+  EXPECT_GT(checked, 800);
+}
+
+// Hosts go through domain to ASCII as "https://<input>/x" does.
+TEST(UrlWpt, ToAscii) {
+  const json cases = test::read_wpt_json("toascii.json");
+  ASSERT_TRUE(cases.is_array());
+  for (const json& expected : cases) {
+    if (!expected.is_object()) continue;
+    const std::string input = expected["input"];
+    if (skipped(input)) continue;
+    SCOPED_TRACE("host: " + input);
+    const auto outcome = parse_url("https://" + input + "/x");
+    const Url* parsed = expect_outcome(outcome, expected["output"].is_null());
+    if (!parsed) continue;
+    const Url& url = *parsed;
+    const std::string output = expected["output"];
+    EXPECT_EQ(url.host, output);
+    EXPECT_EQ(url.pathname(), "/x");
+    EXPECT_EQ(url.href(), "https://" + output + "/x");
+  }
+}
+
+// Only the UTF-8 column applies: the parser knows no other document encoding.
+TEST(UrlWpt, PercentEncoding) {
+  const json cases = test::read_wpt_json("percent-encoding.json");
+  ASSERT_TRUE(cases.is_array());
+  for (const json& expected : cases) {
+    if (!expected.is_object()) continue;
+    const std::string input = expected["input"];
+    const std::string output = expected["output"]["utf-8"];
+    const auto outcome = parse_url("https://doesnotmatter.invalid/?" + input + "#" + input);
+    ASSERT_TRUE(succeeded(outcome)) << input;
+    EXPECT_EQ(search_of(std::get<Url>(outcome)), "?" + output) << input;
+    EXPECT_EQ(hash_of(std::get<Url>(outcome)), "#" + output) << input;
+  }
+}
+
+}  // namespace
+}  // namespace quenlor::util
