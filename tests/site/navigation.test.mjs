@@ -162,11 +162,19 @@ test('scroll offsets of the sidebar and the page are restored after a reload', a
   assert.equal(await page.evaluate(() => document.querySelector('.book-body').scrollTop), 0);
   assert.equal(await page.evaluate((key) => localStorage.getItem(key), pageKey), '0');
 
-  // A list page with and without the trailing slash keeps two offsets.
-  const list = await open(menu.group);
-  await list.evaluate(() => { document.querySelector('.book-body').scrollTop = 1; });
-  await list.waitForFunction((key) => localStorage.getItem(key) !== null, `scrollPos-${menu.group}`);
-  assert.equal(await list.evaluate((key) => localStorage.getItem(key), `scrollPos-${menu.group}/`), null);
+  // A list page with and without the trailing slash keeps two offsets (a low window makes the
+  // short list scroll).
+  const list = await open(menu.group, { viewport: { width: 1280, height: 240 } });
+  for (const [address, offset] of [[menu.group, 40], [`${menu.group}/`, 20]]) {
+    await list.goto(site.origin + address, { waitUntil: 'load' });
+    await list.waitForSelector('.opencc-btn');
+    await list.waitForTimeout(200);
+    assert.equal(await list.evaluate(() => document.querySelector('.book-body').scrollTop), 0, address);
+    await list.evaluate((top) => { document.querySelector('.book-body').scrollTop = top; }, offset);
+    await list.waitForFunction(([key, value]) => localStorage.getItem(key) === value,
+      [`scrollPos-${address}`, String(offset)]);
+  }
+  assert.equal(await list.evaluate((key) => localStorage.getItem(key), `scrollPos-${menu.group}`), '40');
 });
 
 test('a closed branch unfolds in place; an unfolded one opens its list page', async () => {

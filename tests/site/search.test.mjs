@@ -69,6 +69,22 @@ test('results offer the headings of a page as sub-results', async () => {
   const nested = page.locator('.pagefind-ui__result-nested .pagefind-ui__result-link').first();
   await nested.waitFor();
   assert.match(await nested.getAttribute('href'), /\.html#%[0-9A-Fa-f]{2}/);
+
+  // A sub-result of another page loads it with the heading 60px below the top, clear of the header.
+  const other = page.locator('.pagefind-ui__result-nested .pagefind-ui__result-link')
+    .filter({ hasNot: page.locator(`[href^="${day}#"]`) })
+    .and(page.locator('[href*=".html#%"]')).first();
+  const href = await other.getAttribute('href');
+  await other.click();
+  await page.waitForURL(new URL(href, site.origin).href);
+  await page.waitForSelector('.opencc-btn');
+  await page.waitForTimeout(300);
+  const top = await page.evaluate(() => {
+    const fragment = location.hash.slice(1);
+    const heading = document.getElementById(fragment) || document.getElementById(decodeURIComponent(fragment));
+    return heading.getBoundingClientRect().top - document.querySelector('.book-body').getBoundingClientRect().top;
+  });
+  assert.ok(Math.abs(top - 60) <= 2, `heading at ${top}px`);
 });
 
 test('the backdrop, the close button and Escape close the overlay; clicks inside do not', async () => {

@@ -48,6 +48,19 @@ test('the site holds 583 pages in the kinds and numbers of the address table, an
   assert.deepEqual(['dabenshige', 'yingshizhongyi', 'buchongbenshige']
     .map((c) => count(ofKind('hymn'), (h) => h.address.startsWith(`/shige/${c}/`))), [11, 2, 5]);
 
+  const theme = 'static/themes/o/';
+  for (const f of ['style.css', 'website.css', 'css/bootstrap.css', 'logo.svg', 'logo.png', 'js/js.js', 'js/book.js', 'js/theme.js',
+    'js/bootstrap.js', 'js/fontsettings.js', 'js/jquery.min.js', 'js/full.js', 'fonts/fontawesome-webfont.woff2',
+    'fonts/fontawesome-webfont.woff', 'fonts/fontawesome-webfont.ttf', 'fonts/fontawesome-webfont.eot', 'fonts/FontAwesome.otf']) {
+    assert.ok(files.includes(theme + f), f);
+  }
+  const style = fs.readFileSync(path.join(root, theme, 'style.css'), 'utf8');
+  assert.match(style, /^\/\*! normalize\.css/);
+  assert.ok(style.includes("url('fonts/fontawesome-webfont.woff2?v=4.5.0')") && !style.includes('fonts/fontawesome/'));
+  assert.ok(style.indexOf('.sa-last-update-time') > style.indexOf('.fa-angle-left'), 'the site rules come last');
+  const png = fs.readFileSync(path.join(root, theme, 'logo.png'));
+  assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [200, 200]);
+
   const entry = JSON.parse(fs.readFileSync(path.join(root, 'pagefind/pagefind-entry.json'), 'utf8'));
   assert.equal(entry.version, '1.5.0');
   assert.deepEqual(Object.keys(entry.languages), ['zh-cn']);

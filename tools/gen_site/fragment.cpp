@@ -115,12 +115,13 @@ PageBody process_body(std::string_view body, const OutsideBases& bases, const st
         if (key == "href" || key == "src" || key == "poster") value = expand_address(value, bases);
       }
       if (tag.name == "a") {
-        const std::string* href = tag.attribute("href");
+        // A copy: adding attributes below may move the ones already there.
+        const std::string href = tag.attribute("href") ? *tag.attribute("href") : std::string();
         if (!tag.attribute("target")) tag.set_attribute("target", "_self");
-        if (href && is_outside_address(*href)) {
+        if (is_outside_address(href)) {
           if (!tag.attribute("rel")) tag.set_attribute("rel", "nofollow");
-        } else if (href && href->starts_with("/")) {
-          result.site_links.push_back(*href);
+        } else if (href.starts_with("/")) {
+          result.site_links.push_back(href);
         }
       }
       if (tag.name == "img" && tag.attribute("src") && tag.attribute("src")->starts_with("/")) {

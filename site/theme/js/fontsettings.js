@@ -115,14 +115,23 @@ require(['gitbook', 'jquery'], function (gitbook, $) {
     });
   }
 
+  // The runtime marks a left-positioned dropdown as opening to the right, but this button sits
+  // in the right part of the header: open its menu to the left so that it stays in the window
+  // and clear of the next-page arrow.
+  function alignMenu() {
+    $('.font-settings .dropdown-menu').removeClass('dropdown-right').addClass('dropdown-left');
+  }
+
   function rebuildButton() {
     if (buttonId !== null) gitbook.toolbar.removeButton(buttonId);
     createButton();
+    alignMenu();
   }
 
   gitbook.events.bind('start', function (event, config) {
     var options = (config && config.fontsettings) || {};
     createButton();
+    alignMenu();
     fontState = loadState({
       size: options.size || DEFAULT_SIZE,
       family: idOf(FAMILIES, options.family),
@@ -130,6 +139,9 @@ require(['gitbook', 'jquery'], function (gitbook, $) {
     });
     applyState();
   });
+
+  // The toolbar re-creates every button on a page change (its handler was bound first).
+  gitbook.events.bind('page.change', alignMenu);
 
   gitbook.fontsettings = {
     enlargeFontSize: enlargeFontSize,

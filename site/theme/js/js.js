@@ -50,10 +50,15 @@
       // After the runtime's queued start has opened the sidebar.
       setTimeout(function () { $('.book-summary').scrollTop(parseInt(sidebar, 10) || 0); }, 0);
     }
-    // On load the page height is final (images, fonts) and the runtime has finished starting.
+    // On load the page height is final (images, fonts). The runtime's start moves the focus to
+    // the page, which scrolls it, and may still be queued when load comes: going through the
+    // queue restores the offset after it either way.
     $(window).on('load', function () {
       var page = storageGet(PAGE_KEY);
-      if (page) $('.book-body').scrollTop(parseInt(page, 10) || 0);
+      if (!page) return;
+      var restore = function () { $('.book-body').scrollTop(parseInt(page, 10) || 0); };
+      if (window.gitbook && !$.isArray(window.gitbook)) window.gitbook.push(restore);
+      else restore();
     });
   }
 
@@ -132,7 +137,23 @@
     setNeighbours();
   }
 
+  function fragmentTarget() {
+    var fragment = location.hash.slice(1);
+    if (!fragment) return null;
+    var target = document.getElementById(fragment);
+    if (!target) {
+      try { target = document.getElementById(decodeURIComponent(fragment)); } catch (e) { /* bad escape */ }
+    }
+    return target;
+  }
+
   function startRuntime() {
+    // The runtime's start moves the focus to the page, and the focus scrolls the page so that
+    // its top (under the sticky header) is at the window's top edge; the reading settings it
+    // applies also move the text. Keep the page at the top, or bring the heading that the
+    // address's fragment names back into view.
+    var body = $('.book-body');
+    var top = body.scrollTop();
     window.gitbook.page.hasChanged({
       page: {},
       file: {},
@@ -141,6 +162,9 @@
       basePath: '.',
       config: { pluginsConfig: { fontsettings: { theme: 'white', family: 'sans', size: 2 } } },
     });
+    var target = fragmentTarget();
+    if (target) target.scrollIntoView();
+    else body.scrollTop(top);
   }
 
   // ---------------------------------------------------------------- search overlay
