@@ -16,7 +16,7 @@ namespace {
 constexpr std::string_view kMainWindow = "main";
 constexpr std::string_view kExternalWindow = "external";
 
-Outcome<nlohmann::json> no_service() { return Failure{"the update service is not running"}; }
+Outcome<nlohmann::ordered_json> no_service() { return Failure{"the update service is not running"}; }
 
 }  // namespace
 
@@ -48,7 +48,7 @@ std::function<bool(bridge::Invocation&, const shell::AppPtr&)> command_dispatche
                                                                                   bridge::Spawn spawn) {
   return [slot, spawn](bridge::Invocation& invocation, const shell::AppPtr& app) {
     const auto with_service = [slot, app](auto method) {
-      return [slot, app, method]() -> Outcome<nlohmann::json> {
+      return [slot, app, method]() -> Outcome<nlohmann::ordered_json> {
         if (!slot->service) return no_service();
         ShellUpdateHost host(app);
         return ((*slot->service).*method)(host);
@@ -66,7 +66,7 @@ std::function<bool(bridge::Invocation&, const shell::AppPtr&)> command_dispatche
   };
 }
 
-Outcome<nlohmann::json> open_url(const shell::AppPtr& app, const std::string& text) {
+Outcome<nlohmann::ordered_json> open_url(const shell::AppPtr& app, const std::string& text) {
   auto parsed = util::parse_url(text);
   if (const auto* failure = std::get_if<Failure>(&parsed)) return *failure;
   // The shell alone keeps the label unique: a second call while the window is open fails there.

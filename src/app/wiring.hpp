@@ -23,7 +23,7 @@ std::function<bool(bridge::Invocation&, const shell::AppPtr&)> command_dispatche
                                                                                   bridge::Spawn spawn);
 
 // open_url: parse the text as an absolute URL, then open window "external" on it.
-Outcome<nlohmann::json> open_url(const shell::AppPtr& app, const std::string& text);
+Outcome<nlohmann::ordered_json> open_url(const shell::AppPtr& app, const std::string& text);
 
 // The set-up hook: the same-window link script once in window "main", then the startup update
 // check as a detached task. A missing window "main" or runtime stops the program (status 101).

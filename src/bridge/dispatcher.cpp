@@ -27,10 +27,10 @@ Outcome<std::string> string_argument(const nlohmann::json& args, std::string_vie
 }
 
 bool CommandDispatcher::dispatch(Invocation& invocation) const {
-  std::function<Outcome<nlohmann::json>(const nlohmann::json&)> body;
+  std::function<Outcome<nlohmann::ordered_json>(const nlohmann::json&)> body;
   const auto& name = invocation.command;
   if (name == kOpenUrl) {
-    body = [open_url = bodies_.open_url](const nlohmann::json& args) -> Outcome<nlohmann::json> {
+    body = [open_url = bodies_.open_url](const nlohmann::json& args) -> Outcome<nlohmann::ordered_json> {
       auto url = string_argument(args, "url", kOpenUrl);
       if (const auto* failure = std::get_if<Failure>(&url)) return *failure;
       return open_url(std::get<std::string>(url));
@@ -47,7 +47,7 @@ bool CommandDispatcher::dispatch(Invocation& invocation) const {
   // The task owns the invocation; nobody keeps its handle.
   auto owned = std::make_shared<Invocation>(std::move(invocation));
   spawn_([owned, body = std::move(body)] {
-    Outcome<nlohmann::json> outcome = Failure{"the command failed"};
+    Outcome<nlohmann::ordered_json> outcome = Failure{"the command failed"};
     try {
       outcome = body(owned->args);
     } catch (const std::exception& error) {

@@ -19,10 +19,10 @@ inline constexpr std::array<std::string_view, 4> kCommandNames = {kOpenUrl, kChe
 
 // Command bodies; each runs on a runtime worker and may block there.
 struct CommandBodies {
-  std::function<Outcome<nlohmann::json>(const std::string& url)> open_url;
-  std::function<Outcome<nlohmann::json>()> check_for_update;
-  std::function<Outcome<nlohmann::json>()> download_and_install_update;
-  std::function<Outcome<nlohmann::json>()> do_install_update;
+  std::function<Outcome<nlohmann::ordered_json>(const std::string& url)> open_url;
+  std::function<Outcome<nlohmann::ordered_json>()> check_for_update;
+  std::function<Outcome<nlohmann::ordered_json>()> download_and_install_update;
+  std::function<Outcome<nlohmann::ordered_json>()> do_install_update;
 };
 
 // Starts a detached task (the runtime in the program, an inline or recording runner in tests).

@@ -21,11 +21,11 @@ Responder::~Responder() {
   if (settle_) reject("the call ended without an answer");
 }
 
-void Responder::resolve(nlohmann::json value) { settle(std::move(value)); }
+void Responder::resolve(nlohmann::ordered_json value) { settle(std::move(value)); }
 
 void Responder::reject(std::string message) { settle(Failure{std::move(message)}); }
 
-void Responder::settle(Outcome<nlohmann::json> outcome) {
+void Responder::settle(Outcome<nlohmann::ordered_json> outcome) {
   if (!settle_) return;
   auto settle = std::move(settle_);
   settle_ = nullptr;

@@ -25,7 +25,7 @@ struct Caller {
 // answer rejects the promise, so no page waits forever.
 class Responder {
  public:
-  using Settle = std::function<void(Outcome<nlohmann::json>)>;
+  using Settle = std::function<void(Outcome<nlohmann::ordered_json>)>;
 
   Responder() = default;
   explicit Responder(Settle settle);
@@ -35,9 +35,9 @@ class Responder {
   Responder& operator=(const Responder&) = delete;
   ~Responder();
 
-  void resolve(nlohmann::json value);
+  void resolve(nlohmann::ordered_json value);
   void reject(std::string message);
-  void settle(Outcome<nlohmann::json> outcome);
+  void settle(Outcome<nlohmann::ordered_json> outcome);
   bool settled() const { return !settle_; }
 
  private:

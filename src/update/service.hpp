@@ -36,12 +36,12 @@ class UpdateService {
   virtual void start_startup_check(std::shared_ptr<UpdateHost> host) = 0;
 
   // The three commands; each runs on a runtime worker and may block on the network.
-  virtual Outcome<nlohmann::json> check_for_update(UpdateHost& host) = 0;
-  virtual Outcome<nlohmann::json> download_and_install_update(UpdateHost& host) = 0;
-  virtual Outcome<nlohmann::json> do_install_update(UpdateHost& host) = 0;
+  virtual Outcome<nlohmann::ordered_json> check_for_update(UpdateHost& host) = 0;
+  virtual Outcome<nlohmann::ordered_json> download_and_install_update(UpdateHost& host) = 0;
+  virtual Outcome<nlohmann::ordered_json> do_install_update(UpdateHost& host) = 0;
 
   // One of the update global object's operations (identifiers above), on a runtime worker.
-  virtual Outcome<nlohmann::json> call_operation(std::string_view operation, const nlohmann::json& args,
+  virtual Outcome<nlohmann::ordered_json> call_operation(std::string_view operation, const nlohmann::json& args,
                                                  UpdateHost& host) = 0;
 };
 

@@ -20,6 +20,8 @@ namespace quenlor::update {
 namespace {
 
 using nlohmann::json;
+// Answers keep their members in the order they are written.
+using Answer = nlohmann::ordered_json;
 
 constexpr std::string_view kNoUpdate = "没有可用更新";
 
@@ -36,17 +38,17 @@ class UpdateServiceImpl final : public UpdateService, public std::enable_shared_
     });
   }
 
-  Outcome<json> check_for_update(UpdateHost&) override {
+  Outcome<Answer> check_for_update(UpdateHost&) override {
     auto checked = check();
     if (auto* f = std::get_if<Failure>(&checked)) return *f;
     const auto& record = std::get<std::optional<UpdateRecord>>(checked);
-    if (!record) return json{{"available", false}, {"version", nullptr}, {"body", nullptr}};
-    return json{{"available", true},
+    if (!record) return Answer{{"available", false}, {"version", nullptr}, {"body", nullptr}};
+    return Answer{{"available", true},
                 {"version", record->version.to_string()},
-                {"body", record->notes ? json(*record->notes) : json(nullptr)}};
+                {"body", record->notes ? Answer(*record->notes) : Answer(nullptr)}};
   }
 
-  Outcome<json> download_and_install_update(UpdateHost& host) override {
+  Outcome<Answer> download_and_install_update(UpdateHost& host) override {
     auto record = newer_release();
     if (auto* f = std::get_if<Failure>(&record)) return *f;
     const UpdateRecord& update = std::get<UpdateRecord>(record);
@@ -66,18 +68,18 @@ class UpdateServiceImpl final : public UpdateService, public std::enable_shared_
     if (auto failure = write_file(*desktop / file_name, as_bytes(bytes))) return *failure;
 
     if (!host.evaluate_in_window("main", second_prompt_script(file_name))) return Failure{"窗口不存在"};
-    return json(nullptr);
+    return Answer(nullptr);
   }
 
-  Outcome<json> do_install_update(UpdateHost& host) override {
+  Outcome<Answer> do_install_update(UpdateHost& host) override {
     auto downloaded = download_verified();
     if (auto* f = std::get_if<Failure>(&downloaded)) return *f;
     auto& [record, bytes] = std::get<Verified>(downloaded);
     if (auto failure = install(record, bytes, host)) return *failure;
-    return json(nullptr);  // not reached: a started installer ends the program
+    return Answer(nullptr);  // not reached: a started installer ends the program
   }
 
-  Outcome<json> call_operation(std::string_view operation, const json& args, UpdateHost& host) override {
+  Outcome<Answer> call_operation(std::string_view operation, const json& args, UpdateHost& host) override {
     if (operation == kOperationCheck) return check_operation();
     if (operation == kOperationDownload) return download_operation();
     if (operation == kOperationInstall) return install_operation(args, host);
@@ -148,24 +150,24 @@ class UpdateServiceImpl final : public UpdateService, public std::enable_shared_
     (void)host.evaluate_in_window("main", first_prompt_script(version, record->notes.value_or(std::string(kNotesDefault))));
   }
 
-  Outcome<json> check_operation() const {
+  Outcome<Answer> check_operation() const {
     auto checked = check();
     if (auto* f = std::get_if<Failure>(&checked)) return *f;
     const auto& record = std::get<std::optional<UpdateRecord>>(checked);
-    if (!record) return json(nullptr);
-    return json{{"version", record->version.to_string()},
+    if (!record) return Answer(nullptr);
+    return Answer{{"version", record->version.to_string()},
                 {"current_version", record->current_version.to_string()},
-                {"date", record->pub_date ? json(*record->pub_date) : json(nullptr)},
-                {"body", record->notes ? json(*record->notes) : json(nullptr)},
+                {"date", record->pub_date ? Answer(*record->pub_date) : Answer(nullptr)},
+                {"body", record->notes ? Answer(*record->notes) : Answer(nullptr)},
                 {"raw_json", record->raw_manifest}};
   }
 
   // Keeps the verified download (only the latest) until "install" asks for it by its id.
-  Outcome<json> download_operation() {
+  Outcome<Answer> download_operation() {
     auto downloaded = download_verified();
     if (auto* f = std::get_if<Failure>(&downloaded)) return *f;
     auto& verified = std::get<Verified>(downloaded);
-    json answer{{"version", verified.record.version.to_string()}, {"size", verified.bytes.size()}};
+    Answer answer{{"version", verified.record.version.to_string()}, {"size", verified.bytes.size()}};
     std::lock_guard lock(pending_mutex_);
     answer["id"] = ++last_download_id_;
     pending_.reset();
@@ -173,7 +175,7 @@ class UpdateServiceImpl final : public UpdateService, public std::enable_shared_
     return answer;
   }
 
-  Outcome<json> install_operation(const json& args, UpdateHost& host) {
+  Outcome<Answer> install_operation(const json& args, UpdateHost& host) {
     const auto id = args.is_object() ? args.find("id") : args.end();
     if (!args.is_object() || id == args.end() || !id->is_number_integer() || id->get<std::int64_t>() < 0) {
       return Failure{"invalid args for `updater:install`: expected an object with the download's numeric `id`"};
@@ -185,7 +187,7 @@ class UpdateServiceImpl final : public UpdateService, public std::enable_shared_
     }
     if (!taken) return Failure{"no verified download with id " + id->dump() + "; download the update first"};
     if (auto failure = install(taken->second.record, taken->second.bytes, host)) return *failure;
-    return json(nullptr);
+    return Answer(nullptr);
   }
 
   const CheckContext context_;

@@ -48,9 +48,9 @@ void answer(WebKitURISchemeRequest* request, const std::string& allow_origin, in
 bridge::Responder scheme_responder(WebKitURISchemeRequest* request, std::string allow_origin) {
   auto held = std::shared_ptr<WebKitURISchemeRequest>(static_cast<WebKitURISchemeRequest*>(g_object_ref(request)),
                                                       g_object_unref);
-  return bridge::Responder([held, allow_origin](Outcome<nlohmann::json> outcome) {
+  return bridge::Responder([held, allow_origin](Outcome<nlohmann::ordered_json> outcome) {
     state().app->post([held, allow_origin, outcome = std::move(outcome)] {
-      if (const auto* value = std::get_if<nlohmann::json>(&outcome)) {
+      if (const auto* value = std::get_if<nlohmann::ordered_json>(&outcome)) {
         answer(held.get(), allow_origin, 200, "application/json",
                value->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
       } else {
@@ -88,9 +88,9 @@ gboolean on_channel_message(WebKitUserContentManager* content, JSCValue* value, 
   auto held_reply = std::shared_ptr<WebKitScriptMessageReply>(webkit_script_message_reply_ref(reply),
                                                               webkit_script_message_reply_unref);
   auto held_value = std::shared_ptr<JSCValue>(static_cast<JSCValue*>(g_object_ref(value)), g_object_unref);
-  invocation.responder = bridge::Responder([held_reply, held_value](Outcome<nlohmann::json> outcome) {
+  invocation.responder = bridge::Responder([held_reply, held_value](Outcome<nlohmann::ordered_json> outcome) {
     state().app->post([held_reply, held_value, outcome = std::move(outcome)] {
-      if (const auto* result = std::get_if<nlohmann::json>(&outcome)) {
+      if (const auto* result = std::get_if<nlohmann::ordered_json>(&outcome)) {
         const auto json = result->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         JSCValue* answer_value = jsc_value_new_string(jsc_value_get_context(held_value.get()), json.c_str());
         webkit_script_message_reply_return_value(held_reply.get(), answer_value);

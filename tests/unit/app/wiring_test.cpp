@@ -42,10 +42,10 @@ class CountingService final : public update::UpdateService {
  public:
   int startup_checks = 0;
   void start_startup_check(std::shared_ptr<update::UpdateHost>) override { ++startup_checks; }
-  Outcome<nlohmann::json> check_for_update(update::UpdateHost&) override { return nlohmann::json(nullptr); }
-  Outcome<nlohmann::json> download_and_install_update(update::UpdateHost&) override { return nlohmann::json(nullptr); }
-  Outcome<nlohmann::json> do_install_update(update::UpdateHost&) override { return nlohmann::json(nullptr); }
-  Outcome<nlohmann::json> call_operation(std::string_view, const nlohmann::json&, update::UpdateHost&) override {
+  Outcome<nlohmann::ordered_json> check_for_update(update::UpdateHost&) override { return nlohmann::json(nullptr); }
+  Outcome<nlohmann::ordered_json> download_and_install_update(update::UpdateHost&) override { return nlohmann::json(nullptr); }
+  Outcome<nlohmann::ordered_json> do_install_update(update::UpdateHost&) override { return nlohmann::json(nullptr); }
+  Outcome<nlohmann::ordered_json> call_operation(std::string_view, const nlohmann::json&, update::UpdateHost&) override {
     return nlohmann::json(nullptr);
   }
 };
@@ -96,7 +96,7 @@ TEST(OpenUrl, OpensOneExternalWindowOnTheParsedAddress) {
   auto app = std::make_shared<RecordingApp>();
   const auto first = open_url(app, "HTTPS://Example.COM:443/a/../b?q#f");
   ASSERT_TRUE(succeeded(first));
-  EXPECT_EQ(std::get<nlohmann::json>(first), nlohmann::json(nullptr));
+  EXPECT_EQ(std::get<nlohmann::ordered_json>(first), nlohmann::json(nullptr));
   ASSERT_EQ(app->created.size(), 1u);
   EXPECT_EQ(app->created[0], (std::pair<std::string, std::string>{"external", "https://example.com/b?q#f"}));
 

@@ -12,14 +12,14 @@ namespace quenlor::bridge {
 namespace {
 
 struct Answer {
-  std::optional<Outcome<nlohmann::json>> outcome;
+  std::optional<Outcome<nlohmann::ordered_json>> outcome;
   int count = 0;
 };
 
 Invocation make_invocation(std::string command, nlohmann::json args, Answer& answer,
                            Caller caller = {"main", "main", std::string(kSiteOrigin), std::string(kSiteOrigin)}) {
   return Invocation{std::move(command), std::move(args), std::move(caller),
-                    Responder([&answer](Outcome<nlohmann::json> outcome) {
+                    Responder([&answer](Outcome<nlohmann::ordered_json> outcome) {
                       answer.outcome = std::move(outcome);
                       ++answer.count;
                     })};
@@ -36,19 +36,19 @@ struct Harness {
   std::vector<std::string> ran;
   CommandDispatcher dispatcher{
       CommandBodies{
-          [this](const std::string& url) -> Outcome<nlohmann::json> {
+          [this](const std::string& url) -> Outcome<nlohmann::ordered_json> {
             ran.push_back("open_url " + url);
             return nlohmann::json(nullptr);
           },
-          [this]() -> Outcome<nlohmann::json> {
+          [this]() -> Outcome<nlohmann::ordered_json> {
             ran.push_back("check_for_update");
             return nlohmann::json{{"available", false}, {"version", nullptr}, {"body", nullptr}};
           },
-          [this]() -> Outcome<nlohmann::json> {
+          [this]() -> Outcome<nlohmann::ordered_json> {
             ran.push_back("download_and_install_update");
             return Failure{"无法获取桌面路径"};
           },
-          [this]() -> Outcome<nlohmann::json> {
+          [this]() -> Outcome<nlohmann::ordered_json> {
             ran.push_back("do_install_update");
             throw std::runtime_error("boom");
           },
@@ -75,8 +75,8 @@ TEST(Dispatcher, StartsKnownCommandsAsTasksAndAnswersThroughTheResponder) {
   h.run_all();
   EXPECT_EQ(h.ran, (std::vector<std::string>{"open_url https://example.com/", "check_for_update",
                                              "download_and_install_update", "do_install_update"}));
-  EXPECT_EQ(std::get<nlohmann::json>(*a1.outcome), nlohmann::json(nullptr));
-  EXPECT_EQ(std::get<nlohmann::json>(*a2.outcome).dump(), R"({"available":false,"body":null,"version":null})");
+  EXPECT_EQ(std::get<nlohmann::ordered_json>(*a1.outcome), nlohmann::json(nullptr));
+  EXPECT_EQ(std::get<nlohmann::ordered_json>(*a2.outcome).dump(), R"({"available":false,"body":null,"version":null})");
   EXPECT_EQ(rejection(a3), "无法获取桌面路径");
   EXPECT_EQ(rejection(a4), "boom");
   for (const auto* answer : {&a1, &a2, &a3, &a4}) EXPECT_EQ(answer->count, 1);
@@ -140,13 +140,13 @@ TEST(Router, RejectsWithTheCommandSurfaceTexts) {
   Answer granted;
   router.handle(make_invocation("window:is_maximized", nlohmann::json::object(), granted));
   EXPECT_EQ(operations, 1);
-  EXPECT_EQ(std::get<nlohmann::json>(*granted.outcome), "answered");
+  EXPECT_EQ(std::get<nlohmann::ordered_json>(*granted.outcome), "answered");
 }
 
 TEST(Responder, SettlesOnceAndRejectsWhenDroppedUnanswered) {
   Answer answer;
   {
-    Responder responder([&](Outcome<nlohmann::json> outcome) {
+    Responder responder([&](Outcome<nlohmann::ordered_json> outcome) {
       answer.outcome = std::move(outcome);
       ++answer.count;
     });
@@ -155,7 +155,7 @@ TEST(Responder, SettlesOnceAndRejectsWhenDroppedUnanswered) {
     moved.reject("late");
   }
   EXPECT_EQ(answer.count, 1);
-  EXPECT_EQ(std::get<nlohmann::json>(*answer.outcome), 1);
+  EXPECT_EQ(std::get<nlohmann::ordered_json>(*answer.outcome), 1);
 
   Answer dropped;
   { auto invocation = make_invocation("x", {}, dropped); }
@@ -165,7 +165,7 @@ TEST(Responder, SettlesOnceAndRejectsWhenDroppedUnanswered) {
 
 TEST(Responder, CanBeSettledFromAnotherThread) {
   Answer answer;
-  Responder responder([&](Outcome<nlohmann::json> outcome) {
+  Responder responder([&](Outcome<nlohmann::ordered_json> outcome) {
     answer.outcome = std::move(outcome);
     ++answer.count;
   });

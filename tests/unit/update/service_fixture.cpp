@@ -90,9 +90,9 @@ bool ServiceTest::wait_for_args() const {
   return std::filesystem::exists(args_file());
 }
 
-std::string text_of(const Outcome<nlohmann::json>& outcome) {
+std::string text_of(const Outcome<nlohmann::ordered_json>& outcome) {
   if (const auto* f = std::get_if<Failure>(&outcome)) return f->message;
-  return std::get<nlohmann::json>(outcome).dump();
+  return std::get<nlohmann::ordered_json>(outcome).dump();
 }
 
 }  // namespace quenlor::test

@@ -108,16 +108,16 @@ TEST_F(ServiceTest, OperationsCheckDownloadAndInstall) {
   server_->offer("31.37.0", script_installer_zip(), *key_);
   server_->set_notes("Fixes");
   const auto checked = service->call_operation(kOperationCheck, json::object(), host_);
-  ASSERT_TRUE(std::holds_alternative<json>(checked)) << text_of(checked);
-  EXPECT_EQ(std::get<json>(checked)["version"], "31.37.0");
-  EXPECT_EQ(std::get<json>(checked)["current_version"], "31.36.0");
-  EXPECT_EQ(std::get<json>(checked)["body"], "Fixes");
-  EXPECT_EQ(std::get<json>(checked)["raw_json"]["notes"], "Fixes");
+  ASSERT_TRUE(std::holds_alternative<nlohmann::ordered_json>(checked)) << text_of(checked);
+  EXPECT_EQ(std::get<nlohmann::ordered_json>(checked)["version"], "31.37.0");
+  EXPECT_EQ(std::get<nlohmann::ordered_json>(checked)["current_version"], "31.36.0");
+  EXPECT_EQ(std::get<nlohmann::ordered_json>(checked)["body"], "Fixes");
+  EXPECT_EQ(std::get<nlohmann::ordered_json>(checked)["raw_json"]["notes"], "Fixes");
 
   const auto downloaded = service->call_operation(kOperationDownload, json::object(), host_);
-  ASSERT_TRUE(std::holds_alternative<json>(downloaded)) << text_of(downloaded);
-  const json id = std::get<json>(downloaded)["id"];
-  EXPECT_EQ(std::get<json>(downloaded)["version"], "31.37.0");
+  ASSERT_TRUE(std::holds_alternative<nlohmann::ordered_json>(downloaded)) << text_of(downloaded);
+  const json id = std::get<nlohmann::ordered_json>(downloaded)["id"];
+  EXPECT_EQ(std::get<nlohmann::ordered_json>(downloaded)["version"], "31.37.0");
   EXPECT_TRUE(working_folders().empty()) << "downloading writes nothing";
 
   EXPECT_EQ(text_of(service->call_operation(kOperationInstall, json{{"id", 999}}, host_)).rfind("no verified download", 0), 0u);
