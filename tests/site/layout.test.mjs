@@ -71,6 +71,8 @@ test('wide window: sidebar, sticky header, arrows at the sides, theme styles', a
     assert.equal(header.position, 'sticky');
     assert.ok(header.height >= 50);
     await page.evaluate(() => { document.querySelector('.book-body').scrollTop = 600; });
+    // The scroll event (which hides the header while reading down) comes a frame later.
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
     await page.evaluate(() => document.querySelector('.book-header').classList.remove('header-hidden'));
     await page.waitForTimeout(300);
     const scrolled = await page.evaluate(() => document.querySelector('.book-body').scrollTop);
