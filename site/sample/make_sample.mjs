@@ -133,7 +133,8 @@ for (const c of P.hymnCollections) {
 }
 const hymnQueue = shuffled(hymnPages);
 
-fs.rmSync(out, { recursive: true, force: true });
+// The sample replaces the content tree but keeps the folder's README.
+for (const entry of ['zelk', 'shige', 'site.json']) fs.rmSync(path.join(out, entry), { recursive: true, force: true });
 let nextId = 1180;
 let dayIndex = 0;
 let groupIndex = 0;

@@ -71,12 +71,23 @@ test('wide window: sidebar, sticky header, arrows at the sides, theme styles', a
     assert.equal(header.position, 'sticky');
     assert.ok(header.height >= 50);
     await page.evaluate(() => { document.querySelector('.book-body').scrollTop = 600; });
-    // The scroll event (which hides the header while reading down) comes a frame later.
-    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    await page.waitForTimeout(200);  // let the scroll handlers run (scrolling down may hide the header)
     await page.evaluate(() => document.querySelector('.book-header').classList.remove('header-hidden'));
-    await page.waitForTimeout(300);
+    await page.waitForTimeout(300);  // the header's 0.2s transition
     const scrolled = await page.evaluate(() => document.querySelector('.book-body').scrollTop);
     if (scrolled > 0) assert.equal((await box(page, '.book-header')).top, 0, name);
+
+    // An open dropdown of the header (the reading settings, when the toolbar has it) stays
+    // inside the window and above the arrows.
+    const dropdown = await page.evaluate(() => {
+      const menu = document.querySelector('.book-header .dropdown-menu');
+      if (!menu) return null;
+      menu.classList.add('open');
+      const r = menu.getBoundingClientRect();
+      const top = document.elementFromPoint(r.right - 5, r.bottom - 5);
+      return { right: r.right, inside: menu.contains(top) };
+    });
+    if (dropdown) assert.deepEqual([dropdown.right <= 1280, dropdown.inside], [true, true], name);
     await page.close();
   }
 });
