@@ -1,5 +1,6 @@
 // Site store look-ups against a bare Brotli decode of the same stream, measured in one run.
-// Prints each pair's ratio at the end (target: look-up / bare decode <= 1.05).
+// Prints each pair's ratio of CPU time at the end (target: look-up / bare decode <= 1.05);
+// CPU time rather than wall time, so that other work on the machine does not skew the ratio.
 #include "site_data/compiled_store.hpp"
 
 #include <benchmark/benchmark.h>
@@ -64,7 +65,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& run : runs) {
       if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median") {
-        times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
       }
     }
     ConsoleReporter::ReportRuns(runs);

@@ -102,25 +102,23 @@ std::string status_error_text(long status, const std::string& url) {
 
 Outcome<Response> http_get(const std::string& url, const ClientOptions& options) {
   ensure_curl_initialised();
-  CurlEasy easy(curl_easy_init());
-  if (!easy) return Failure{"error building the HTTP client for url (" + url + "): out of memory"};
-  CURL* h = easy.get();
-
+  const std::string building = "error building the HTTP client for url (" + url + "): ";
+  // Everything the handle points at is declared first, so it outlives the handle.
   Transfer transfer;
-  transfer.handle = h;
   transfer.options = &options;
   char error_buffer[CURL_ERROR_SIZE] = {};
-
-  const char* protocols = options.allow_plain_http ? "http,https" : "https";
   CurlSlist headers(curl_slist_append(nullptr, ("Accept: " + (options.accept.empty() ? "*/*" : options.accept)).c_str()));
-  if (!headers) return Failure{"error building the HTTP client for url (" + url + "): out of memory"};
-
+  if (!headers) return Failure{building + "out of memory"};
   Outcome<ExtraCa> extra_ca_read = options.extra_ca_pem ? Outcome<ExtraCa>{ExtraCa{*options.extra_ca_pem}}
                                                        : compiled_extra_ca();
-  if (const auto* failure = std::get_if<Failure>(&extra_ca_read)) {
-    return Failure{"error building the HTTP client for url (" + url + "): " + failure->message};
-  }
+  if (const auto* failure = std::get_if<Failure>(&extra_ca_read)) return Failure{building + failure->message};
   const ExtraCa& extra_ca = std::get<ExtraCa>(extra_ca_read);
+
+  CurlEasy easy(curl_easy_init());
+  if (!easy) return Failure{building + "out of memory"};
+  CURL* h = easy.get();
+  transfer.handle = h;
+  const char* protocols = options.allow_plain_http ? "http,https" : "https";
 
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
   curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
@@ -146,7 +144,7 @@ Outcome<Response> http_get(const std::string& url, const ClientOptions& options)
   }
   if (!extra_ca.pem.empty()) {
     if (auto failure = install_extra_ca(h, extra_ca)) {
-      return Failure{"error building the HTTP client for url (" + url + "): " + failure->message};
+      return Failure{building + failure->message};
     }
   }
 

@@ -14,7 +14,9 @@ struct Runtime {
   asio::executor_work_guard<asio::io_context::executor_type> keep_running{context.get_executor()};
 
   Runtime() {
-    const unsigned workers = std::max(2u, std::thread::hardware_concurrency());
+    // Commands and the startup check block their worker on the network, so keep more workers
+    // than cores: one slow download must not hold up every other command.
+    const unsigned workers = std::max(8u, 2 * std::thread::hardware_concurrency());
     for (unsigned i = 0; i < workers; ++i) {
       // Detached: a worker blocked on the network must never hold up the end of the process.
       std::thread([this] { context.run(); }).detach();

@@ -63,6 +63,10 @@ int main(int argc, char** argv) {
   httplib::Server server;
   quenlor::site::RequestContext context;
   auto handler = [&](const httplib::Request& request, httplib::Response& response) {
+    // Send the resolver's bytes as they are. The system's cpp-httplib is built with on-the-fly
+    // Brotli and gzip, which would otherwise recompress every page per request (hundreds of
+    // milliseconds a page); the request object is the server's own, so dropping the header is sound.
+    const_cast<httplib::Request&>(request).headers.erase("Accept-Encoding");
     // The raw target (path and query, still percent-encoded) in the private-scheme form.
     const std::string uri = "quenlor://localhost" + request.target;
     const auto answer = quenlor::site::handle_site_request(source, uri, context);

@@ -12,7 +12,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { until } from 'selenium-webdriver';
-import { e2eBuildDir, launchReader, makeHome, pageReady, sleep, startDriver, waitFor } from './harness.mjs';
+import { e2eBuildDir, launchReader, makeHome, sleep, startDriver, waitFor } from './harness.mjs';
 
 const kUpdatePort = Number(process.env.QUENLOR_E2E_UPDATE_PORT || 47391);
 const materials = path.join(e2eBuildDir, 'update-materials');
@@ -127,25 +127,42 @@ async function answerUntil(driver, wanted) {
   throw new Error(`no dialog "${wanted}"; saw ${JSON.stringify(seen)}`);
 }
 
+// Runs `body` with a fresh reader; on failure the reader's standard error joins the error, and
+// the session always ends so the next test can start one.
+async function withReader(body) {
+  const reader = await launchReader(driverServer, home);
+  try {
+    // No waiting for the page through scripts here: a script run while the first prompt is open
+    // would dismiss it (the driver's default for unexpected dialogs).
+    await body(reader);
+  } catch (error) {
+    const log = fs.existsSync(reader.stderrFile) ? fs.readFileSync(reader.stderrFile, 'utf8') : '';
+    error.message += `\nreader's standard error:\n${log}`;
+    throw error;
+  } finally {
+    await reader.quit();
+  }
+}
+
 const desktopCopy = () => path.join(home.home, 'Desktop', kFileName);
 
 test('accepting both prompts saves the desktop copy, starts the verified installer and ends with 0', { skip }, async () => {
   const installer = makeInstaller('good');
   const server = await startUpdateServer(installer, () => installer.signature);
   try {
-    const reader = await launchReader(driverServer, home);
-    await pageReady(reader.driver);
-    assert.equal(await answerPrompt(reader.driver), 'New version: 31.37.0 \n\nFixes');
-    const before = await answerUntil(reader.driver, kSecondPrompt);
-    assert.ok(before.every((text) => text === kDownloadDone), JSON.stringify(before));
-    assert.deepEqual(fs.readFileSync(desktopCopy()), installer.bytes);
-    await waitFor(() => fs.existsSync(installer.argsFile), 'the installer to start', 15000);
-    assert.equal(fs.readFileSync(installer.argsFile, 'utf8'), '/P\n/R\n/UPDATE\n/ARGS\n');
-    assert.equal(await reader.waitForExit(10000), 0);
-    assert.equal(server.served(), 2, 'the installation downloads again');
-    const log = fs.readFileSync(reader.stderrFile, 'utf8');
-    assert.match(log, /\[Updater\] Checking for updates\.\.\.\n/);
-    assert.match(log, /\[Updater\] New version found: 31\.37\.0\n/);
+    await withReader(async (reader) => {
+      assert.equal(await answerPrompt(reader.driver), 'New version: 31.37.0 \n\nFixes');
+      const before = await answerUntil(reader.driver, kSecondPrompt);
+      assert.ok(before.every((text) => text === kDownloadDone), JSON.stringify(before));
+      assert.deepEqual(fs.readFileSync(desktopCopy()), installer.bytes);
+      await waitFor(() => fs.existsSync(installer.argsFile), 'the installer to start', 15000);
+      assert.equal(fs.readFileSync(installer.argsFile, 'utf8'), '/P\n/R\n/UPDATE\n/ARGS\n');
+      assert.equal(await reader.waitForExit(10000), 0);
+      assert.equal(server.served(), 2, 'the installation downloads again');
+      const log = fs.readFileSync(reader.stderrFile, 'utf8');
+      assert.match(log, /\[Updater\] Checking for updates\.\.\.\n/);
+      assert.match(log, /\[Updater\] New version found: 31\.37\.0\n/);
+    });
   } finally {
     await server.stop();
     fs.rmSync(desktopCopy(), { force: true });
@@ -157,18 +174,18 @@ test('a bad signature at installation is shown after "安装失败: " and the re
   // The desktop copy is signed correctly; by the time of the installation the record is not.
   const server = await startUpdateServer(installer, (served) => (served === 0 ? installer.signature : installer.otherSignature));
   try {
-    const reader = await launchReader(driverServer, home);
-    await pageReady(reader.driver);
-    assert.equal(await answerPrompt(reader.driver), 'New version: 31.37.0 \n\nFixes');
-    await answerUntil(reader.driver, kSecondPrompt);
-    const after = await answerUntil(reader.driver, '安装失败: The signature verification failed');
-    assert.ok(after.every((text) => text === kDownloadDone), JSON.stringify(after));
-    await sleep(500);
-    assert.equal(reader.exitStatus(), null, 'the reader must keep running');
-    assert.equal(await reader.driver.executeScript('return 1 + 1;'), 2);
-    assert.ok(!fs.existsSync(installer.argsFile), 'nothing was started');
-    await reader.driver.close();
-    assert.equal(await reader.waitForExit(), 0);
+    await withReader(async (reader) => {
+      assert.equal(await answerPrompt(reader.driver), 'New version: 31.37.0 \n\nFixes');
+      await answerUntil(reader.driver, kSecondPrompt);
+      const after = await answerUntil(reader.driver, '安装失败: The signature verification failed');
+      assert.ok(after.every((text) => text === kDownloadDone), JSON.stringify(after));
+      await sleep(500);
+      assert.equal(reader.exitStatus(), null, 'the reader must keep running');
+      assert.equal(await reader.driver.executeScript('return 1 + 1;'), 2);
+      assert.ok(!fs.existsSync(installer.argsFile), 'nothing was started');
+      await reader.driver.close();
+      assert.equal(await reader.waitForExit(), 0);
+    });
   } finally {
     await server.stop();
     fs.rmSync(desktopCopy(), { force: true });
@@ -179,14 +196,14 @@ test('an installer whose signature fails is not saved on the desktop', { skip },
   const installer = makeInstaller('unsigned');
   const server = await startUpdateServer(installer, () => installer.otherSignature);
   try {
-    const reader = await launchReader(driverServer, home);
-    await pageReady(reader.driver);
-    assert.equal(await answerPrompt(reader.driver), 'New version: 31.37.0 \n\nFixes');
-    assert.equal(await answerPrompt(reader.driver), 'Download failed: The signature verification failed');
-    assert.ok(!fs.existsSync(desktopCopy()));
-    assert.equal(reader.exitStatus(), null);
-    await reader.driver.close();
-    assert.equal(await reader.waitForExit(), 0);
+    await withReader(async (reader) => {
+      assert.equal(await answerPrompt(reader.driver), 'New version: 31.37.0 \n\nFixes');
+      assert.equal(await answerPrompt(reader.driver), 'Download failed: The signature verification failed');
+      assert.ok(!fs.existsSync(desktopCopy()));
+      assert.equal(reader.exitStatus(), null);
+      await reader.driver.close();
+      assert.equal(await reader.waitForExit(), 0);
+    });
   } finally {
     await server.stop();
   }

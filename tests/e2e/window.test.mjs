@@ -85,8 +85,21 @@ test('a link of the home page is followed in the window', async () => {
   await pageReady(driver);
 });
 
+// A list page the home page links to ("/zelk/<series>", with or without "/" or "/index.html").
+async function listPageBase() {
+  await driver.get(`${siteOrigin}/`);
+  await pageReady(driver);
+  const paths = await driver.executeScript(`
+    return [...document.querySelectorAll('a[href]')]
+      .map((a) => new URL(a.href))
+      .filter((url) => url.origin === location.origin)
+      .map((url) => url.pathname);`);
+  const list = paths.find((p) => p !== '/' && p !== '/index.html' && (p.endsWith('/index.html') || !/\.[a-z]+$/.test(p)));
+  return list ? list.replace(/\/index\.html$/, '').replace(/\/$/, '') : '/zelk/2031-04abcd';
+}
+
 test('a list page answers by its three address forms', async () => {
-  const base = '/zelk/2031-04abcd';
+  const base = await listPageBase();
   const seen = [];
   for (const form of [base, `${base}/`, `${base}/index.html`]) {
     await driver.get(`${siteOrigin}${form}`);

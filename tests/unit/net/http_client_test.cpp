@@ -142,11 +142,14 @@ TEST(HttpClient, TimeLimitsCoverTheResponseAndThenTheBody) {
   });
   ClientOptions options = trusting_test_ca();
   options.response_timeout = 1000ms;
-  options.body_timeout = 1000ms;
+  options.body_timeout = 10000ms;
   const std::string response_text = failure_text(http_get(server.url("/slow-response"), options));
   EXPECT_NE(response_text.find("error sending request for url (" + server.url("/slow-response") + "): operation timed out"),
             std::string::npos)
       << response_text;
+  // A generous wait for the response, so a slow handshake on a busy machine cannot end it first.
+  options.response_timeout = 10000ms;
+  options.body_timeout = 1000ms;
   const std::string body_text = failure_text(http_get(server.url("/slow-body"), options));
   EXPECT_NE(body_text.find("error reading the response body from url (" + server.url("/slow-body") +
                            "): operation timed out"),

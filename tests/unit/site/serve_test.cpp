@@ -99,6 +99,12 @@ TEST(QuenlorServe, AnswersEveryMethodThroughTheResolver) {
   ASSERT_TRUE(gz);
   EXPECT_EQ(gz->body, file_text("pagefind/index/zh-cn_0000001.pf_index"));  // still the kit's gzip bytes
 
+  // Pages go out as the resolver made them, never recompressed on the way.
+  auto page = client.Get("/", {{"Accept-Encoding", "br, gzip"}});
+  ASSERT_TRUE(page);
+  EXPECT_FALSE(page->has_header("Content-Encoding"));
+  EXPECT_EQ(page->body, file_text("index.html"));
+
   for (const char* escape : {"/../../../etc/passwd", "/%2E%2E/%2E%2E/etc/passwd", "/..%5C..%5Cetc%5Cpasswd"}) {
     auto home = client.Get(escape);
     ASSERT_TRUE(home) << escape;

@@ -93,7 +93,7 @@ TEST_F(DesktopCopyTest, NoDesktopFolderMeansNoDownload) {
 
 TEST_F(DesktopCopyTest, ABodyThatTakesTooLongIsNotSaved) {
   server_->offer("31.37.0", "MZ" + std::string(4096, 'x'), *key_);
-  server_->set_body_delay(2500ms);  // the fixture's limit is one second
+  server_->set_body_delay(4500ms);  // the fixture's limit is two seconds
   const std::string text = text_of(make_service()->download_and_install_update(host_));
   EXPECT_EQ(text.rfind("error reading the response body from url (" + server_->installer_url() +
                            "): operation timed out",
