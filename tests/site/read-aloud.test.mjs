@@ -144,7 +144,7 @@ test('a page with fewer than five characters of text never calls the service', a
 });
 
 test('stop rewinds, and the next click replays without a second request; clicks while loading are ignored', async () => {
-  primary.answer = { body: silentMp3(3), delayMs: 800 };
+  primary.answer = { body: silentMp3(3), delayMs: 3000 };
   const page = await open(day);
   await page.click(BUTTON);
   await page.click(BUTTON);  // while the spinner shows
