@@ -42,7 +42,7 @@ struct Harness {
           },
           [this]() -> Outcome<nlohmann::ordered_json> {
             ran.push_back("check_for_update");
-            return nlohmann::json{{"available", false}, {"version", nullptr}, {"body", nullptr}};
+            return nlohmann::ordered_json{{"available", false}, {"version", nullptr}, {"body", nullptr}};
           },
           [this]() -> Outcome<nlohmann::ordered_json> {
             ran.push_back("download_and_install_update");
@@ -76,7 +76,7 @@ TEST(Dispatcher, StartsKnownCommandsAsTasksAndAnswersThroughTheResponder) {
   EXPECT_EQ(h.ran, (std::vector<std::string>{"open_url https://example.com/", "check_for_update",
                                              "download_and_install_update", "do_install_update"}));
   EXPECT_EQ(std::get<nlohmann::ordered_json>(*a1.outcome), nlohmann::json(nullptr));
-  EXPECT_EQ(std::get<nlohmann::ordered_json>(*a2.outcome).dump(), R"({"available":false,"body":null,"version":null})");
+  EXPECT_EQ(std::get<nlohmann::ordered_json>(*a2.outcome).dump(), R"({"available":false,"version":null,"body":null})");
   EXPECT_EQ(rejection(a3), "无法获取桌面路径");
   EXPECT_EQ(rejection(a4), "boom");
   for (const auto* answer : {&a1, &a2, &a3, &a4}) EXPECT_EQ(answer->count, 1);

@@ -40,14 +40,15 @@ TEST(UpdateServiceCreate, RefusesSettingsItCannotUse) {
       quenlor::update::UpdateService::create(json{{"endpoints", json::array()}, {"pubkey", key}}, "31.x")));
 }
 
+// The answer's members stand in this order: available, version, body.
 TEST_F(ServiceTest, CheckForUpdateAnswersWithAvailabilityVersionAndNotes) {
   auto service = make_service();
   server_->offer("31.36.0", "MZ", *key_);
-  EXPECT_EQ(text_of(service->check_for_update(host_)), R"({"available":false,"body":null,"version":null})");
+  EXPECT_EQ(text_of(service->check_for_update(host_)), R"({"available":false,"version":null,"body":null})");
   server_->offer("31.37.0", "MZ", *key_);
-  EXPECT_EQ(text_of(service->check_for_update(host_)), R"({"available":true,"body":null,"version":"31.37.0"})");
+  EXPECT_EQ(text_of(service->check_for_update(host_)), R"({"available":true,"version":"31.37.0","body":null})");
   server_->set_notes("Fixes");
-  EXPECT_EQ(text_of(service->check_for_update(host_)), R"({"available":true,"body":"Fixes","version":"31.37.0"})");
+  EXPECT_EQ(text_of(service->check_for_update(host_)), R"({"available":true,"version":"31.37.0","body":"Fixes"})");
   server_->set_manifest_status(404);
   EXPECT_EQ(text_of(service->check_for_update(host_)), "Could not fetch a valid release JSON from the remote");
   EXPECT_EQ(text_of(make_service(std::vector<std::string>{})->check_for_update(host_)),
