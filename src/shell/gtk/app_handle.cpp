@@ -33,10 +33,10 @@ class GtkAppHandle final : public AppHandle {
 
   Done create_window(std::string label, std::string url) override {
     return on_main<Done>([label = std::move(label), url = std::move(url)] {
-      WindowSpec spec;  // the shell's defaults for a window built in code
-      spec.label = label;
-      spec.url = url;
-      return state().create_window(spec);
+      WindowOptions options;  // the shell's defaults for a window built in code
+      options.label = label;
+      options.url = url;
+      return state().create_window(options);
     });
   }
 

@@ -57,29 +57,29 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 }
 #endif
 
-WindowSpec spec_of(const config::WindowConfig& window) {
-  WindowSpec spec;
-  spec.label = window.label;
+WindowOptions options_of(const config::WindowConfig& window) {
+  WindowOptions options;
+  options.label = window.label;
   // The root of the site origin; the configured start page is what the site answers there.
-  spec.url = std::string(bridge::kSiteOrigin) + "/";
-  spec.title = window.title;
-  spec.width = window.width;
-  spec.height = window.height;
-  spec.center = window.center;
-  spec.resizable = window.resizable;
-  spec.decorations = window.decorations;
-  spec.maximized = window.maximized;
-  spec.fullscreen = window.fullscreen;
-  spec.visible = window.visible;
-  spec.file_drop = window.file_drop_enabled;
-  return spec;
+  options.url = std::string(bridge::kSiteOrigin) + "/";
+  options.title = window.title;
+  options.width = window.width;
+  options.height = window.height;
+  options.center = window.center;
+  options.resizable = window.resizable;
+  options.decorations = window.decorations;
+  options.maximized = window.maximized;
+  options.fullscreen = window.fullscreen;
+  options.visible = window.visible;
+  options.file_drop = window.file_drop_enabled;
+  return options;
 }
 
 gboolean on_ready(gpointer) {
   auto& shell = state();
   for (const auto& window : shell.context.config.windows) {
     if (!window.create_at_start) continue;
-    if (const auto done = shell.create_window(spec_of(window)); !succeeded(done)) {
+    if (const auto done = shell.create_window(options_of(window)); !succeeded(done)) {
       fatal("Failed to setup app: " + std::get<Failure>(done).message);
     }
   }

@@ -81,28 +81,28 @@ std::string document_scripts(const std::string& label) {
   return text;
 }
 
-Done ShellState::create_window(const WindowSpec& spec) {
-  if (find(spec.label)) return Failure{"a window with the label `" + spec.label + "` already exists"};
-  if (spec.label.empty()) return Failure{"a window needs a label"};
+Done ShellState::create_window(const WindowOptions& options) {
+  if (find(options.label)) return Failure{"a window with the label `" + options.label + "` already exists"};
+  if (options.label.empty()) return Failure{"a window needs a label"};
 
   auto window = std::make_unique<Window>();
-  window->label = spec.label;
-  window->origin = origin_of(spec.url);
+  window->label = options.label;
+  window->origin = origin_of(options.url);
 
   // The native window first, then its web view.
   GtkWidget* toplevel = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   window->toplevel = toplevel;
-  gtk_window_set_title(GTK_WINDOW(toplevel), spec.title.empty() ? g_get_application_name() : spec.title.c_str());
-  gtk_window_set_default_size(GTK_WINDOW(toplevel), static_cast<int>(spec.width), static_cast<int>(spec.height));
-  if (spec.center) gtk_window_set_position(GTK_WINDOW(toplevel), GTK_WIN_POS_CENTER);
-  gtk_window_set_resizable(GTK_WINDOW(toplevel), spec.resizable);
-  gtk_window_set_decorated(GTK_WINDOW(toplevel), spec.decorations);
-  if (spec.maximized) gtk_window_maximize(GTK_WINDOW(toplevel));
-  if (spec.fullscreen) gtk_window_fullscreen(GTK_WINDOW(toplevel));
+  gtk_window_set_title(GTK_WINDOW(toplevel), options.title.empty() ? g_get_application_name() : options.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(toplevel), static_cast<int>(options.width), static_cast<int>(options.height));
+  if (options.center) gtk_window_set_position(GTK_WINDOW(toplevel), GTK_WIN_POS_CENTER);
+  gtk_window_set_resizable(GTK_WINDOW(toplevel), options.resizable);
+  gtk_window_set_decorated(GTK_WINDOW(toplevel), options.decorations);
+  if (options.maximized) gtk_window_maximize(GTK_WINDOW(toplevel));
+  if (options.fullscreen) gtk_window_fullscreen(GTK_WINDOW(toplevel));
   apply_window_icon(GTK_WINDOW(toplevel));
 
   window->content.reset(webkit_user_content_manager_new());
-  const auto scripts = document_scripts(spec.label);
+  const auto scripts = document_scripts(options.label);
   WebKitUserScript* user_script =
       webkit_user_script_new(scripts.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -125,11 +125,11 @@ Done ShellState::create_window(const WindowSpec& spec) {
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   connect_input_guards(view);
-  Window& stored = *windows.emplace(spec.label, std::move(window)).first->second;
-  if (spec.file_drop) connect_drop_target(stored);
+  Window& stored = *windows.emplace(options.label, std::move(window)).first->second;
+  if (options.file_drop) connect_drop_target(stored);
 
-  webkit_web_view_load_uri(view, spec.url.c_str());
-  if (spec.visible) gtk_widget_show_all(toplevel);
+  webkit_web_view_load_uri(view, options.url.c_str());
+  if (options.visible) gtk_widget_show_all(toplevel);
   return std::monostate{};
 }
 

@@ -21,7 +21,7 @@ inline constexpr std::string_view kBridgeScheme = "quenlor-ipc";
 inline constexpr std::string_view kMessageHandler = "quenlor";
 
 // How a window is made: from the configuration record, or in code with the shell's defaults.
-struct WindowSpec {
+struct WindowOptions {
   std::string label;
   std::string url;
   std::string title;  // empty: the program's name
@@ -70,7 +70,7 @@ class ShellState {
   Window* find(WebKitUserContentManager* content);
 
   // Creates a window with its web view and starts its navigation (main thread).
-  Done create_window(const WindowSpec& spec);
+  Done create_window(const WindowOptions& options);
 
   // Evaluates `script` in the window's current document, or in its first one when nothing has
   // been committed yet; a failure is dropped.
