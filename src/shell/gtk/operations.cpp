@@ -13,7 +13,7 @@ namespace quenlor::shell::gtk {
 namespace {
 
 using Json = nlohmann::json;
-using Answer = Outcome<Json>;
+using Answer = Outcome<nlohmann::ordered_json>;
 
 struct Call {
   const Json& args;
