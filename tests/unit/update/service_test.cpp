@@ -4,6 +4,9 @@
 #include "service_fixture.hpp"
 #include "update/prompts.hpp"
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using nlohmann::json;
@@ -88,6 +91,13 @@ TEST_F(ServiceTest, StartupCheckWritesItsLinesAndPromptsForANewerRelease) {
     const auto lines = log_lines();
     EXPECT_EQ(lines[0], "[Updater] Checking for updates...") << c.name;
     EXPECT_EQ(lines[1].substr(0, c.last_line.size()), c.last_line) << c.name;
+    if (c.prompt) {
+      // The prompt follows its log line from the check's own thread: give it a moment.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (host->evaluations().empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
     const auto evaluations = host->evaluations();
     if (c.prompt) {
       ASSERT_EQ(evaluations.size(), 1u) << c.name;
