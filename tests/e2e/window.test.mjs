@@ -75,12 +75,10 @@ test('a link of the home page is followed in the window', async () => {
     });
     return link ? link.href : null;`);
   assert.ok(href, 'the home page links to another page of the site');
+  // The link's own click, as the page dispatches it: a pointer click at the link's position can
+  // land on the fixed header or arrows, depending on where the page has scrolled.
   await driver.executeScript(`
-    const link = [...document.querySelectorAll('a[href]')].find((a) => a.href === arguments[0]);
-    link.scrollIntoView();`, href);
-  await driver.findElement({ css: `a[href="${new URL(href).pathname}"]` }).click().catch(async () => {
-    await driver.executeScript('[...document.querySelectorAll("a[href]")].find((a) => a.href === arguments[0]).click();', href);
-  });
+    [...document.querySelectorAll('a[href]')].find((a) => a.href === arguments[0]).click();`, href);
   await waitFor(async () => (await currentUrl()) === href, `navigation to ${href}`);
   await pageReady(driver);
 });
