@@ -68,17 +68,17 @@ test('in the first document the link script opens target=_blank links in the sam
 test('a link of the home page is followed in the window', async () => {
   await driver.get(`${siteOrigin}/`);
   await pageReady(driver);
+  // A link of the page's text: a menu entry with children folds its branch instead.
   const href = await driver.executeScript(`
-    const link = [...document.querySelectorAll('a[href]')].find((a) => {
+    const link = [...document.querySelectorAll('.markdown-section a[href]')].find((a) => {
       const url = new URL(a.href);
       return url.origin === location.origin && url.pathname !== '/' && url.pathname !== '/index.html';
     });
     return link ? link.href : null;`);
   assert.ok(href, 'the home page links to another page of the site');
-  // The link's own click, as the page dispatches it: a pointer click at the link's position can
-  // land on the fixed header or arrows, depending on where the page has scrolled.
-  await driver.executeScript(`
-    [...document.querySelectorAll('a[href]')].find((a) => a.href === arguments[0]).click();`, href);
+  const link = await driver.findElement({ css: `.markdown-section a[href="${new URL(href).pathname}"]` });
+  await driver.executeScript('arguments[0].scrollIntoView({ block: "center" });', link);
+  await link.click();
   await waitFor(async () => (await currentUrl()) === href, `navigation to ${href}`);
   await pageReady(driver);
 });
