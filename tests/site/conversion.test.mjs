@@ -2,13 +2,10 @@
 // OpenCC loaded on demand, leaves the listed elements alone, persists, and fails cleanly.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { createRequire } from 'node:module';
-import path from 'node:path';
-import { openSite, repoRoot } from './harness.mjs';
+import { firstDayPage, openSite, traditionalConverter } from './harness.mjs';
 
 // The same library the site loads, to state the expected traditional text.
-const OpenCC = createRequire(path.join(repoRoot, 'site', 'node_modules', 'x.js'))('opencc-js');
-const toTraditional = OpenCC.Converter({ from: 'cn', to: 'tw' });
+const toTraditional = traditionalConverter();
 const LIBRARY = '/static/themes/o/js/full.js';
 const PROBES = '<div id="probes"><code>书</code><pre>书</pre><textarea>书</textarea><button>书</button>' +
   '<i>书</i><span class="converted" title="书">书</span></div>';
@@ -18,10 +15,7 @@ let day;
 
 before(async () => {
   site = await openSite();
-  const page = await site.newPage();
-  await page.goto(`${site.origin}/`);
-  day = await page.getAttribute('.summary li.menu-item-object-post > a', 'href');
-  await page.context().close();
+  day = await firstDayPage(site);
 });
 after(async () => { await site?.close(); });
 

@@ -4,6 +4,7 @@ import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { createRequire } from 'node:module';
 import { chromium } from 'playwright-core';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -65,4 +66,19 @@ export async function openSite(extraArgs = []) {
       await server.stop();
     },
   };
+}
+
+// The same simplified-to-traditional converter the site loads, for the expected texts of tests.
+export function traditionalConverter() {
+  const OpenCC = createRequire(path.join(repoRoot, 'site', 'node_modules', 'x.js'))('opencc-js');
+  return OpenCC.Converter({ from: 'cn', to: 'tw' });
+}
+
+// The address of the first day page in the menu.
+export async function firstDayPage(site) {
+  const page = await site.newPage();
+  await page.goto(`${site.origin}/`);
+  const address = await page.getAttribute('.summary li.menu-item-object-post > a', 'href');
+  await page.context().close();
+  return address;
 }

@@ -2,12 +2,9 @@
 // day page, sub-results, the three ways of closing, and traditional-character queries.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { createRequire } from 'node:module';
-import path from 'node:path';
-import { openSite, repoRoot } from './harness.mjs';
+import { firstDayPage, openSite, traditionalConverter } from './harness.mjs';
 
-const OpenCC = createRequire(path.join(repoRoot, 'site', 'node_modules', 'x.js'))('opencc-js');
-const toTraditional = OpenCC.Converter({ from: 'cn', to: 'tw' });
+const toTraditional = traditionalConverter();
 const WORD = '圣别';  // in the text of many day pages; written 聖別 in traditional characters
 const FIELD = '#search .pagefind-ui__search-input';
 
@@ -16,10 +13,7 @@ let day;
 
 before(async () => {
   site = await openSite();
-  const page = await site.newPage();
-  await page.goto(`${site.origin}/`);
-  day = await page.getAttribute('.summary li.menu-item-object-post > a', 'href');
-  await page.context().close();
+  day = await firstDayPage(site);
 });
 after(async () => { await site?.close(); });
 
