@@ -1,16 +1,13 @@
-// Domain to ASCII for the URL parser. libidn2 does the UTS #46 mapping and the label checks;
-// around it we keep what URLs want and libidn2 does not offer: all-ASCII domains are only
-// lower-cased, labels are converted one by one so that hyphen placement and DNS lengths are
-// never checked on ASCII labels, and "xn--" labels beside Unicode ones are verified by decoding.
-// Known gap: libidn2 also applies IDNA2008's list of disallowed code points and its own older
-// Unicode tables, so symbols and emoji that UTS #46 accepts (U+2665, U+1F600) are refused, as
-// are Unicode labels with hyphens at the ends or in places 3-4; the data test lists the cases.
-#include <idn2.h>
+// Domain to ASCII for the URL parser: ICU's UTS #46 processing, non-transitional, with the bidi
+// and joiner checks on and STD3 rules off. URLs check neither hyphen placement nor DNS lengths,
+// so those findings are ignored; every other finding makes the domain invalid. A domain of ASCII
+// only is lower-cased and nothing else: its "xn--" labels are taken as they are.
+#include <unicode/uidna.h>
 
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <vector>
+#include <string>
 
 #include "util/url.hpp"
 #include "util/url_host.hpp"
@@ -19,12 +16,28 @@ namespace quenlor::util::url_detail {
 
 namespace {
 
-struct FreeIdn2 {
-  void operator()(char* p) const { idn2_free(p); }
+struct CloseIdna {
+  void operator()(UIDNA* idna) const { uidna_close(idna); }
 };
 
-bool is_ascii(std::string_view text) {
-  for (const char c : text) {
+// ICU's UTS #46 object is immutable once opened and safe to share between threads.
+const UIDNA* uts46() {
+  static const std::unique_ptr<UIDNA, CloseIdna> idna = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UIDNA, CloseIdna> opened(uidna_openUTS46(
+        UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_NONTRANSITIONAL_TO_UNICODE,
+        &status));
+    return U_SUCCESS(status) ? std::move(opened) : nullptr;
+  }();
+  return idna.get();
+}
+
+constexpr uint32_t kIgnoredErrors = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG |
+                                    UIDNA_ERROR_DOMAIN_NAME_TOO_LONG | UIDNA_ERROR_LEADING_HYPHEN |
+                                    UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
+
+bool is_ascii(std::string_view domain) {
+  for (const char c : domain) {
     if (static_cast<unsigned char>(c) >= 0x80) return false;
   }
   return true;
@@ -38,142 +51,38 @@ std::string ascii_lower(std::string_view text) {
   return out;
 }
 
-bool starts_with_xn(std::string_view label) {
-  return label.size() >= 4 && (label[0] | 0x20) == 'x' && (label[1] | 0x20) == 'n' && label[2] == '-' &&
-         label[3] == '-';
-}
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
-// Punycode (RFC 3492) decoding of the part after "xn--", as UTF-8.
-std::optional<std::string> punycode_decode(std::string_view input) {
-  constexpr std::uint32_t base = 36, tmin = 1, tmax = 26, skew = 38, damp = 700;
-  constexpr std::uint32_t max_value = 0x7FFFFFFF;
-  std::vector<std::uint32_t> output;
-  std::size_t in = 0;
-  if (const std::size_t delimiter = input.rfind('-'); delimiter != std::string_view::npos) {
-    for (std::size_t k = 0; k < delimiter; ++k) output.push_back(static_cast<unsigned char>(input[k]));
-    in = delimiter + 1;
-  }
-  std::uint32_t n = 128, i = 0, bias = 72;
-  const auto adapt = [&](std::uint32_t delta, std::uint32_t points, bool first) {
-    delta = first ? delta / damp : delta / 2;
-    delta += delta / points;
-    std::uint32_t k = 0;
-    while (delta > ((base - tmin) * tmax) / 2) {
-      delta /= base - tmin;
-      k += base;
-    }
-    return k + (base - tmin + 1) * delta / (delta + skew);
-  };
-  while (in < input.size()) {
-    const std::uint32_t old_i = i;
-    std::uint32_t w = 1;
-    for (std::uint32_t k = base;; k += base) {
-      if (in >= input.size()) return std::nullopt;
-      const char c = input[in++];
-      std::uint32_t digit = base;
-      if (c >= 'a' && c <= 'z') digit = static_cast<std::uint32_t>(c - 'a');
-      else if (c >= 'A' && c <= 'Z') digit = static_cast<std::uint32_t>(c - 'A');
-      else if (c >= '0' && c <= '9') digit = static_cast<std::uint32_t>(c - '0' + 26);
-      if (digit >= base || digit > (max_value - i) / w) return std::nullopt;
-      i += digit * w;
-      const std::uint32_t t = k <= bias ? tmin : k >= bias + tmax ? tmax : k - bias;
-      if (digit < t) break;
-      if (w > max_value / (base - t)) return std::nullopt;
-      w *= base - t;
-    }
-    const auto points = static_cast<std::uint32_t>(output.size() + 1);
-    bias = adapt(i - old_i, points, old_i == 0);
-    if (i / points > max_value - n) return std::nullopt;
-    n += i / points;
-    i %= points;
-    if (n > 0x10FFFF || (n >= 0xD800 && n <= 0xDFFF)) return std::nullopt;
-    output.insert(output.begin() + i, n);
-    ++i;
-  }
-  std::string utf8;
-  for (const std::uint32_t cp : output) append_utf8(utf8, cp);
-  return utf8;
-}
-
-std::optional<std::string> idn2_label(const std::string& label) {
-  char* raw = nullptr;
-  const int rc = idn2_to_ascii_8z(label.c_str(), &raw, IDN2_NONTRANSITIONAL);
-  const std::unique_ptr<char, FreeIdn2> out(raw);
-  if (rc != IDN2_OK || !out) return std::nullopt;
-  return std::string(out.get());
-}
-
-// One label of a domain that has some non-ASCII text.
-std::optional<std::string> label_to_ascii(std::string_view label) {
-  if (is_ascii(label)) {
-    std::string lower = ascii_lower(label);
-    if (!starts_with_xn(lower)) return lower;
-    // The decoded text must be a valid label that encodes back to exactly this one. libidn2
-    // never gives an A-label over 63 bytes, so a longer one cannot pass and is not decoded.
-    if (lower.size() > 63) return std::nullopt;
-    const auto decoded = punycode_decode(std::string_view(lower).substr(4));
-    if (!decoded || decoded->empty() || is_ascii(*decoded)) return std::nullopt;
-    const auto again = idn2_label(*decoded);
-    if (!again || *again != lower) return std::nullopt;
-    return lower;
-  }
-  if (starts_with_xn(label)) return std::nullopt;
-  std::string text(label);
-  // libidn2's tables predate the mapping of U+1E9E (capital sharp s) to U+00DF.
+std::optional<std::string> uts46_to_ascii(std::string_view domain) {
+  const UIDNA* idna = uts46();
+  if (!idna || domain.size() > INT32_MAX / 4) return std::nullopt;
+  // Unicode 15.1 maps U+1E9E (capital sharp s) to U+00DF; this ICU still maps it to "ss".
+  std::string text(domain);
   for (std::size_t at = text.find("\xE1\xBA\x9E"); at != std::string::npos; at = text.find("\xE1\xBA\x9E", at)) {
     text.replace(at, 3, "\xC3\x9F");
   }
-  return idn2_label(text);
+  std::string out(text.size() * 4 + 64, '\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    UErrorCode status = U_ZERO_ERROR;
+    UIDNAInfo info = UIDNA_INFO_INITIALIZER;
+    const int32_t length = uidna_nameToASCII_UTF8(idna, text.data(), static_cast<int32_t>(text.size()), out.data(),
+                                                  static_cast<int32_t>(out.size()), &info, &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+      out.assign(static_cast<std::size_t>(length), '\0');
+      continue;
+    }
+    if (U_FAILURE(status) || (info.errors & ~kIgnoredErrors) != 0) return std::nullopt;
+    out.resize(static_cast<std::size_t>(length));
+    return out;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
 Outcome<std::string> domain_to_ascii(std::string_view domain) {
   const Failure failure{std::string(url_error::invalid_domain)};
-  std::string result;
-  if (is_ascii(domain)) {
-    result = ascii_lower(domain);
-  } else {
-    // The ideographic and full-width full stops separate labels like ".".
-    std::string text(domain);
-    for (const std::string_view dot : {"\xE3\x80\x82", "\xEF\xBC\x8E", "\xEF\xBD\xA1"}) {
-      for (std::size_t at = text.find(dot); at != std::string::npos; at = text.find(dot, at)) text.replace(at, 3, ".");
-    }
-    std::size_t start = 0;
-    for (;;) {
-      const std::size_t dot = text.find('.', start);
-      const std::string_view label =
-          std::string_view(text).substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-      if (!label.empty()) {
-        const auto converted = label_to_ascii(label);
-        if (!converted) return failure;
-        result += *converted;
-      }
-      if (dot == std::string::npos) break;
-      result.push_back('.');
-      start = dot + 1;
-    }
-  }
-  if (result.empty()) return failure;
-  return result;
+  std::optional<std::string> result = is_ascii(domain) ? ascii_lower(domain) : uts46_to_ascii(domain);
+  if (!result || result->empty()) return failure;
+  return std::move(*result);
 }
 
 }  // namespace quenlor::util::url_detail

@@ -58,7 +58,7 @@ export function makeHome() {
       XDG_CACHE_HOME: path.join(home, 'cache'),
       XDG_CONFIG_HOME: path.join(home, 'config'),
     },
-    remove() { fs.rmSync(home, { recursive: true, force: true }); },
+    remove() { fs.rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 }); },
   };
 }
 
@@ -126,6 +126,23 @@ export async function launchReader(driverServer, home) {
       try { await driver.quit(); } catch { /* the reader may have ended already */ }
     },
   };
+}
+
+// A home folder, a driver and the reader on its home page, with one call to end them all.
+export async function openReader() {
+  const session = { home: makeHome() };
+  session.close = async () => {
+    await session.reader?.quit();
+    // The web view's processes may still be writing storage into the home folder until then.
+    await session.reader?.waitForExit().catch(() => {});
+    await session.server?.stop();
+    session.home.remove();
+  };
+  session.server = await startDriver(session.home.env);
+  session.reader = await launchReader(session.server, session.home);
+  session.driver = session.reader.driver;
+  await pageReady(session.driver);
+  return session;
 }
 
 // Waits until the current document has loaded and has the page bridge.

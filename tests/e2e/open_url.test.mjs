@@ -3,31 +3,25 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import {
-  invoke, launchReader, makeHome, pageReady, sleep, startDriver, startOutsideServer, waitFor,
+  invoke, openReader, pageReady, sleep, startOutsideServer, waitFor,
 } from './harness.mjs';
 
-let home;
-let server;
+let session;
 let reader;
 let driver;
 let outside;
 let mainHandle;
 
 before(async () => {
-  home = makeHome();
-  server = await startDriver(home.env);
   outside = await startOutsideServer();
-  reader = await launchReader(server, home);
-  driver = reader.driver;
-  await pageReady(driver);
+  session = await openReader();
+  ({ reader, driver } = session);
   mainHandle = await driver.getWindowHandle();
 });
 
 after(async () => {
-  await reader?.quit();
-  await server?.stop();
+  await session?.close();
   await outside?.stop();
-  home?.remove();
 });
 
 async function externalHandle() {

@@ -4,29 +4,23 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { Key } from 'selenium-webdriver';
 import {
-  invoke, launchReader, makeHome, pageReady, siteOrigin, sleep, startDriver, startOutsideServer, waitFor,
+  invoke, openReader, pageReady, siteOrigin, sleep, startOutsideServer, waitFor,
 } from './harness.mjs';
 
-let home;
-let server;
+let session;
 let reader;
 let driver;
 let outside;
 
 before(async () => {
-  home = makeHome();
-  server = await startDriver(home.env);
   outside = await startOutsideServer();
-  reader = await launchReader(server, home);
-  driver = reader.driver;
-  await pageReady(driver);
+  session = await openReader();
+  ({ reader, driver } = session);
 });
 
 after(async () => {
-  await reader?.quit();
-  await server?.stop();
+  await session?.close();
   await outside?.stop();
-  home?.remove();
 });
 
 // Clicks, through the driver, a link the test adds to the current document.

@@ -13,25 +13,18 @@ namespace {
 
 using nlohmann::json;
 
-// Cases whose domain-to-ASCII answer differs because libidn2 applies IDNA2008 rules on top of
-// UTS #46 (and older Unicode tables); the input text is the key, the value the reason.
+// Cases whose domain-to-ASCII answer differs because this machine's ICU (72) carries the IDNA
+// mapping table of Unicode 15.0 and the data follows later tables; the input text is the key,
+// the value the reason.
 const std::map<std::string, std::string>& idna_skips() {
-  static const std::string idna2008_disallowed =
-      "libidn2 rejects code points that IDNA2008 disallows, though UTS #46 maps them as valid";
-  static const std::string not_ignored = "libidn2's tables disallow a code point that UTS #46 now ignores";
+  static const std::string newer_ignored = "ignored since a later Unicode version; ICU 72 disallows it";
+  static const std::string newer_mapped = "mapped since a later Unicode version; ICU 72 disallows it";
   static const std::map<std::string, std::string> skips{
-      {"https://%e2%98%83", idna2008_disallowed + " (U+2603)"},
-      {"ftp://%e2%98%83", idna2008_disallowed + " (U+2603)"},
-      {"a\u2020--", idna2008_disallowed + " (U+2020)"},
-      {"-\u2020", idna2008_disallowed + " (U+2020)"},
-      {"x01234567890123456789012345678901234567890123456789012345678901\u2020", idna2008_disallowed + " (U+2020)"},
-      {"www.lookout\u2027net", idna2008_disallowed + " (U+2027)"},
-      {"\u2665.net", idna2008_disallowed + " (U+2665)"},
-      {"\u04C0.com", idna2008_disallowed + " (U+04C0)"},
-      {"\u2183.com", idna2008_disallowed + " (U+2183)"},
-      {"\U0002F868.com", idna2008_disallowed + " (U+2F868, mapped to U+36FC)"},
-      {"look\u180Eout.net", not_ignored + " (U+180E)"},
-      {"look\u206Bout.net", not_ignored + " (U+206B)"},
+      {"look\u180Eout.net", newer_ignored + " (U+180E)"},
+      {"look\u206Bout.net", newer_ignored + " (U+206B)"},
+      {"\u04C0.com", newer_mapped + " (U+04C0 to U+04CF)"},
+      {"\u2183.com", newer_mapped + " (U+2183 to U+2184)"},
+      {"\U0002F868.com", newer_mapped + " (U+2F868 to U+36FC)"},
   };
   return skips;
 }
