@@ -46,10 +46,11 @@ export async function waitFor(probe, what, timeout = 10000, interval = 50) {
   throw new Error(`timed out waiting for ${what} (last: ${last})`);
 }
 
-// A home folder of its own: the reader keeps its web storage under $XDG_DATA_HOME.
+// A home folder of its own: the reader keeps its web storage under $XDG_DATA_HOME, and its
+// temporary files (an installer's working folder) go to the home's tmp.
 export function makeHome() {
   const home = fs.mkdtempSync(path.join(os.tmpdir(), 'quenlor-e2e-'));
-  for (const dir of ['data', 'cache', 'config', 'Desktop']) fs.mkdirSync(path.join(home, dir));
+  for (const dir of ['data', 'cache', 'config', 'Desktop', 'tmp']) fs.mkdirSync(path.join(home, dir));
   return {
     home,
     env: {
@@ -57,6 +58,7 @@ export function makeHome() {
       XDG_DATA_HOME: path.join(home, 'data'),
       XDG_CACHE_HOME: path.join(home, 'cache'),
       XDG_CONFIG_HOME: path.join(home, 'config'),
+      TMPDIR: path.join(home, 'tmp'),
     },
     remove() { fs.rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 }); },
   };
