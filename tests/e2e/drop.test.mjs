@@ -7,16 +7,20 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { promisify } from 'node:util';
-import { e2eBuildDir, openReader, siteOrigin, waitFor } from './harness.mjs';
+import {
+  e2eBuildDir, openReader, siteOrigin, sleep, startOutsideServer, waitFor,
+} from './harness.mjs';
 
 const run = promisify(execFile);
 const dragSource = path.join(e2eBuildDir, 'quenlor-drag-source');
 
 let session;
 let driver;
+let outside;
 let file;
 
 before(async () => {
+  outside = await startOutsideServer();
   session = await openReader();
   driver = session.driver;
   file = path.join(session.home.home, 'dropped notes.html');
@@ -25,6 +29,7 @@ before(async () => {
 
 after(async () => {
   await session?.close();
+  await outside?.stop();
 });
 
 // Listens to the bridge's drag events and to the document's own drag events (once per
@@ -59,17 +64,19 @@ async function screenPoint(x, y) {
   return { x: rect.x + x, y: rect.y + y };
 }
 
-async function drag(to, leave) {
-  const args = ['--file', file, '--to', `${to.x},${to.y}`];
+async function drag(to, leave, what = ['--file', file]) {
+  const args = [...what, '--to', `${to.x},${to.y}`];
   if (leave) args.push('--leave');
   const { stdout } = await run(dragSource, args, { timeout: 30000 });
-  assert.match(stdout, /drag ended/);
+  const ended = stdout.match(/drag ended: (dropped|not taken)/);
+  assert.ok(ended, stdout);
+  return ended[1];
 }
 
 test('a dropped file is reported with its path and position and the page stays as it was', async () => {
   await watchDrags();
   const inView = { x: 400, y: 300 };
-  await drag(await screenPoint(inView.x, inView.y), false);
+  assert.equal(await drag(await screenPoint(inView.x, inView.y), false), 'dropped');
 
   const events = await waitFor(async () => {
     const seen = await bridgeEvents();
@@ -111,4 +118,15 @@ test('a file dragged over the window and taken away again is reported as having 
   assert.ok(!names.includes('quenlor://drag-drop'), `nothing was dropped: ${names}`);
   assert.equal(await driver.getCurrentUrl(), `${siteOrigin}/`);
   assert.equal(await driver.executeScript('return window.__e2eMarker === true;'), true);
+});
+
+test('a dragged link is neither reported nor followed', async () => {
+  await watchDrags();
+  const link = `${outside.origin}/outside.html`;
+  assert.equal(await drag(await screenPoint(600, 400), false, ['--uri', link]), 'not taken');
+  await sleep(500);
+  assert.deepEqual(await bridgeEvents(), []);
+  assert.equal(await driver.getCurrentUrl(), `${siteOrigin}/`);
+  assert.equal(await driver.executeScript('return window.__e2eMarker === true;'), true);
+  assert.deepEqual(outside.requests, []);
 });

@@ -165,7 +165,8 @@ test('a clip of half a second or less leaves the button at stop when it ends', a
   primary.answer = { body: silentMp3(0.3) };
   const page = await open(day);
   await page.click(BUTTON);
-  await until(() => page.evaluate(() => window.lastMedia?.ended === true));
+  // The silent warm-up clip ends at once on the same element: wait for the speech itself to end.
+  await until(() => page.evaluate(() => window.lastMedia?.src.startsWith('blob:') && window.lastMedia.ended));
   assert.equal(await button(page), PLAYING);
 });
 

@@ -1,5 +1,6 @@
-// The shell's own drop target on a web view: file drags are reported to the page as the bridge's
-// drag events and never reach the web view, which would otherwise open the dropped file.
+// The shell's own drop target on a web view: drags of URI lists never reach the web view, which
+// would otherwise open the dropped file or link; those holding local files are reported to the
+// page as the bridge's drag events.
 #include "shell/gtk/shell_state.hpp"
 
 namespace quenlor::shell::gtk {
@@ -31,13 +32,16 @@ void report(Window& window, std::string_view event, nlohmann::json payload) {
 gboolean on_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer) {
   auto* window = window_of(widget);
   if (!window || !is_file_drag(context)) return FALSE;
-  gdk_drag_status(context, GDK_ACTION_COPY, time);
   if (!window->drop.inside) {
     window->drop.inside = true;
-    // The paths come with the data; the enter event is sent when it arrives.
+    // Whether the list holds files is known when its data arrives: the answer to the source
+    // and the enter event wait for it.
     gtk_drag_get_data(widget, context, uri_list_atom(), time);
-  } else {
+  } else if (window->drop.reported) {
+    gdk_drag_status(context, GDK_ACTION_COPY, time);
     report(*window, kDragOver, {{"position", position(x, y)}});
+  } else if (window->drop.refused) {
+    gdk_drag_status(context, GdkDragAction{}, time);
   }
   return TRUE;
 }
@@ -68,13 +72,24 @@ void on_data_received(GtkWidget* widget, GdkDragContext* context, gint x, gint y
   auto* window = window_of(widget);
   if (!window || !is_file_drag(context)) return;
   g_signal_stop_emission_by_name(widget, "drag-data-received");
-  window->drop.paths = paths_of(data);
-  const nlohmann::json payload = {{"paths", window->drop.paths}, {"position", position(x, y)}};
+  const auto paths = paths_of(data);
+  // A list without local files (links dragged from a browser) is no file drag: the page hears
+  // nothing of it, and it is still kept from the web view, which would navigate to the link.
+  const nlohmann::json payload = {{"paths", paths}, {"position", position(x, y)}};
   if (window->drop.dropping) {
+    const bool files = !paths.empty();
+    const bool entered = window->drop.reported;
     window->drop = DropState{};
-    gtk_drag_finish(context, TRUE, FALSE, time);
+    gtk_drag_finish(context, files, FALSE, time);
+    if (!files) return;
+    if (!entered) report(*window, kDragEnter, payload);
     report(*window, kDragDrop, payload);
-  } else {
+  } else if (paths.empty()) {
+    window->drop.refused = true;
+    gdk_drag_status(context, GdkDragAction{}, time);
+  } else if (!window->drop.reported) {
+    window->drop.reported = true;
+    gdk_drag_status(context, GDK_ACTION_COPY, time);
     report(*window, kDragEnter, payload);
   }
 }
@@ -84,8 +99,9 @@ gboolean leave_later(gpointer data) {
   auto* window = state().find(*label);
   // GTK sends "drag-leave" just before "drag-drop": only a drag that did not drop has left.
   if (window && window->drop.inside && !window->drop.dropping) {
+    const bool entered = window->drop.reported;
     window->drop = DropState{};
-    report(*window, kDragLeave, nlohmann::json::object());
+    if (entered) report(*window, kDragLeave, nlohmann::json::object());
   }
   return G_SOURCE_REMOVE;
 }

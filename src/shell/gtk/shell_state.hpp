@@ -37,9 +37,10 @@ struct WindowOptions {
 };
 
 struct DropState {
-  bool inside = false;         // a file drag is over the view
-  bool dropping = false;       // a drop is waiting for its data
-  std::vector<std::string> paths;
+  bool inside = false;    // a drag offering a URI list is over the view
+  bool reported = false;  // its list holds local files and the page has heard it enter
+  bool refused = false;   // its list holds no local file: the source is told no drop is taken
+  bool dropping = false;  // a drop is waiting for its data
 };
 
 struct Window {

@@ -1,12 +1,14 @@
-// A native file drag for the end-to-end tests: a small window at the screen's top-left corner
-// offers one file as "text/uri-list", and the X server's test extension moves the real pointer
-// from it to a point on the screen, where the button is released (a drop) or, with --leave, back
-// to this window (a drag that entered a window and left it without dropping).
+// A native drag for the end-to-end tests: a small window at the screen's top-left corner offers
+// one file (or, with --uri, any address) as "text/uri-list", and the X server's test extension
+// moves the real pointer from it to a point on the screen, where the button is released (a drop)
+// or, with --leave, back to this window (a drag that entered a window and left it without
+// dropping).
 //
-//   quenlor-drag-source --file PATH --to X,Y [--leave]
+//   quenlor-drag-source (--file PATH | --uri URI) --to X,Y [--leave]
 //
-// Ends with status 0 and "drag ended" on standard output once GTK has finished the drag,
-// 1 if it did not finish within 15 seconds, 2 on bad arguments.
+// Ends with status 0 once GTK has finished the drag, writing "drag ended: dropped" or, when no
+// window took the drop, "drag ended: not taken"; 1 if it did not finish within 15 seconds,
+// 2 on bad arguments.
 #include <X11/extensions/XTest.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -35,6 +37,7 @@ struct Drag {
   bool leave = false;
   GtkWidget* source = nullptr;
   std::deque<Step> steps;
+  bool taken = true;
   int status = 1;
 };
 
@@ -104,9 +107,15 @@ void on_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, gui
   gtk_selection_data_set_uris(data, uris);
 }
 
+gboolean on_drag_failed(GtkWidget*, GdkDragContext*, GtkDragResult, gpointer user) {
+  static_cast<Drag*>(user)->taken = false;
+  return TRUE;  // no animation of the icon flying back
+}
+
 void on_drag_end(GtkWidget*, GdkDragContext*, gpointer user) {
-  static_cast<Drag*>(user)->status = 0;
-  std::puts("drag ended");
+  auto& drag = *static_cast<Drag*>(user);
+  drag.status = 0;
+  std::puts(drag.taken ? "drag ended: dropped" : "drag ended: not taken");
   gtk_main_quit();
 }
 
@@ -132,6 +141,8 @@ int main(int argc, char** argv) {
     const std::string_view arg = argv[i];
     if (arg == "--file" && i + 1 < argc) {
       file = argv[++i];
+    } else if (arg == "--uri" && i + 1 < argc) {
+      drag.uri = argv[++i];
     } else if (arg == "--to" && i + 1 < argc) {
       have_target = parse_point(argv[++i], drag.target);
     } else if (arg == "--leave") {
@@ -141,8 +152,8 @@ int main(int argc, char** argv) {
       break;
     }
   }
-  if (file.empty() || !have_target) {
-    std::fputs("usage: quenlor-drag-source --file PATH --to X,Y [--leave]\n", stderr);
+  if (file.empty() == drag.uri.empty() || !have_target) {
+    std::fputs("usage: quenlor-drag-source (--file PATH | --uri URI) --to X,Y [--leave]\n", stderr);
     return 2;
   }
   gdk_set_allowed_backends("x11");
@@ -150,13 +161,15 @@ int main(int argc, char** argv) {
     std::fputs("no X display\n", stderr);
     return 2;
   }
-  gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
-  if (!uri) {
-    std::fputs("the file must be given by an absolute path\n", stderr);
-    return 2;
+  if (!file.empty()) {
+    gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
+    if (!uri) {
+      std::fputs("the file must be given by an absolute path\n", stderr);
+      return 2;
+    }
+    drag.uri = uri;
+    g_free(uri);
   }
-  drag.uri = uri;
-  g_free(uri);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
@@ -168,6 +181,7 @@ int main(int argc, char** argv) {
   gtk_drag_source_set(drag.source, GDK_BUTTON1_MASK, nullptr, 0, GDK_ACTION_COPY);
   gtk_drag_source_add_uri_targets(drag.source);
   g_signal_connect(drag.source, "drag-data-get", G_CALLBACK(on_data_get), &drag);
+  g_signal_connect(drag.source, "drag-failed", G_CALLBACK(on_drag_failed), &drag);
   g_signal_connect(drag.source, "drag-end", G_CALLBACK(on_drag_end), &drag);
   g_signal_connect(window, "map-event", G_CALLBACK(on_mapped), &drag);
   g_timeout_add(15000, give_up, nullptr);
