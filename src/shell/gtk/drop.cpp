@@ -37,10 +37,10 @@ gboolean on_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, g
     // Whether the list holds files is known when its data arrives: the answer to the source
     // and the enter event wait for it.
     gtk_drag_get_data(widget, context, uri_list_atom(), time);
-  } else if (window->drop.reported) {
+  } else if (window->drop.list == DropState::List::files) {
     gdk_drag_status(context, GDK_ACTION_COPY, time);
     report(*window, kDragOver, {{"position", position(x, y)}});
-  } else if (window->drop.refused) {
+  } else if (window->drop.list == DropState::List::no_files) {
     gdk_drag_status(context, GdkDragAction{}, time);
   }
   return TRUE;
@@ -78,17 +78,17 @@ void on_data_received(GtkWidget* widget, GdkDragContext* context, gint x, gint y
   const nlohmann::json payload = {{"paths", paths}, {"position", position(x, y)}};
   if (window->drop.dropping) {
     const bool files = !paths.empty();
-    const bool entered = window->drop.reported;
+    const bool entered = window->drop.list == DropState::List::files;
     window->drop = DropState{};
     gtk_drag_finish(context, files, FALSE, time);
     if (!files) return;
     if (!entered) report(*window, kDragEnter, payload);
     report(*window, kDragDrop, payload);
   } else if (paths.empty()) {
-    window->drop.refused = true;
+    window->drop.list = DropState::List::no_files;
     gdk_drag_status(context, GdkDragAction{}, time);
-  } else if (!window->drop.reported) {
-    window->drop.reported = true;
+  } else if (window->drop.list != DropState::List::files) {
+    window->drop.list = DropState::List::files;
     gdk_drag_status(context, GDK_ACTION_COPY, time);
     report(*window, kDragEnter, payload);
   }
@@ -99,7 +99,7 @@ gboolean leave_later(gpointer data) {
   auto* window = state().find(*label);
   // GTK sends "drag-leave" just before "drag-drop": only a drag that did not drop has left.
   if (window && window->drop.inside && !window->drop.dropping) {
-    const bool entered = window->drop.reported;
+    const bool entered = window->drop.list == DropState::List::files;
     window->drop = DropState{};
     if (entered) report(*window, kDragLeave, nlohmann::json::object());
   }

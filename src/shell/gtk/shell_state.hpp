@@ -37,10 +37,14 @@ struct WindowOptions {
 };
 
 struct DropState {
+  enum class List {
+    unknown,   // its data has not arrived yet
+    files,     // it holds local files, and the page has heard the drag enter
+    no_files,  // it holds none: the source is told that no drop is taken
+  };
   bool inside = false;    // a drag offering a URI list is over the view
-  bool reported = false;  // its list holds local files and the page has heard it enter
-  bool refused = false;   // its list holds no local file: the source is told no drop is taken
   bool dropping = false;  // a drop is waiting for its data
+  List list = List::unknown;
 };
 
 struct Window {
