@@ -80,9 +80,19 @@ test('a traditional query marks its words on a page shown in traditional charact
   await link.click();
   await waitFor(async () => (await driver.getCurrentUrl()).includes('pagefind-highlight'), 'the result page');
   await pageReady(driver);
+  // The kit cuts the query into words as its index does: a word may be marked in pieces side
+  // by side.
   const marked = await waitFor(() => driver.executeScript(`
     const marks = [...document.querySelectorAll('.page-inner mark.pagefind-highlight')];
-    return marks.length && [...new Set(marks.map((mark) => mark.textContent))];`), 'the marks', 20000);
-  assert.deepEqual(marked, [WORD_TRADITIONAL]);
+    if (!marks.length) return null;
+    const runs = [];
+    for (const mark of marks) {
+      let previous = mark.previousSibling;
+    while (previous && previous.nodeType === 3 && previous.nodeValue === '') previous = previous.previousSibling;
+      if (previous && previous.nodeType === 1 && previous.matches('mark.pagefind-highlight')) runs[runs.length - 1] += mark.textContent;
+      else runs.push(mark.textContent);
+    }
+    return runs;`), 'the marks', 20000);
+  assert.ok(marked.includes(WORD_TRADITIONAL), marked.join());
   await driver.executeScript('localStorage.setItem("gitbook-opencc-mode", "cn");');
 });

@@ -151,7 +151,7 @@ test('a script-mode click made while the converter loads takes effect when it ha
   await page.waitForFunction(() => !document.querySelector('.opencc-btn .fa-spinner'));
   // Converted to traditional for the page's start, then back for the click.
   assert.equal(await page.textContent('.markdown-section h1'), simplified);
-  assert.equal(await page.textContent('.opencc-btn'), ' 繁');
+  assert.equal((await page.textContent('.opencc-btn')).trim(), '繁');
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });

@@ -52,8 +52,18 @@ const marks = (page) => page.evaluate(() => {
   const all = [...document.querySelectorAll('mark.pagefind-highlight')];
   const body = document.querySelector('.book-body').getBoundingClientRect();
   const first = all[0] && all[0].getBoundingClientRect();
+  // The kit cuts a Chinese query into words as its index does, so a query's word may come out
+  // as marks side by side: runs of adjacent marks are what the reader sees marked.
+  const runs = [];
+  for (const mark of all) {
+    let previous = mark.previousSibling;
+    while (previous && previous.nodeType === 3 && previous.nodeValue === '') previous = previous.previousSibling;
+    if (previous && previous.nodeType === 1 && previous.matches('mark.pagefind-highlight')) runs[runs.length - 1] += mark.textContent;
+    else runs.push(mark.textContent);
+  }
   return {
-    words: [...new Set(all.map((mark) => mark.textContent))],
+    runs: [...new Set(runs)],
+    pieces: [...new Set(all.map((mark) => mark.textContent))],
     outsidePage: all.filter((mark) => !mark.closest('.page-inner')).length,
     firstInView: !!first && first.top >= body.top && first.bottom <= body.bottom,
     count: all.length,
@@ -63,7 +73,8 @@ const marks = (page) => page.evaluate(() => {
 test('a result marks the query\'s words on its page and brings the first into view', async () => {
   const page = await open(day);
   const found = await openResult(page, WORD);
-  assert.deepEqual(found.words, [WORD]);
+  assert.ok(found.runs.includes(WORD), found.runs.join());
+  assert.ok(found.pieces.every((piece) => WORD.includes(piece)), found.pieces.join());
   assert.equal(found.outsidePage, 0);
   assert.ok(found.firstInView, 'the first mark is on screen');
   const section = await page.textContent('.markdown-section');
@@ -84,7 +95,8 @@ test('a result marks the query\'s words on its page and brings the first into vi
 test('in traditional mode a traditional query marks the words as the page shows them', async () => {
   const page = await open(day, 'tw');
   const found = await openResult(page, toTraditional(WORD));
-  assert.deepEqual(found.words, [toTraditional(WORD)]);
+  assert.ok(found.runs.includes(toTraditional(WORD)), found.runs.join());
+  assert.ok(found.pieces.every((piece) => toTraditional(WORD).includes(piece)), found.pieces.join());
   assert.ok(found.firstInView);
   // The marks sit in converted text: the page still reads traditional around them.
   assert.equal(await page.evaluate(() => localStorage.getItem('gitbook-opencc-mode')), 'tw');
