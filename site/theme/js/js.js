@@ -546,15 +546,16 @@
     var mode = storedMode();
     gitbook.toolbar.createButton({
       label: '繁/简切换',
-      text: window.OpenCC || mode === 'cn' ? modeLabel(mode) : '',
+      text: modeLabel(mode),
       className: 'opencc-btn',
       position: 'left',
       onClick: onScriptModeClick,
     });
-    // Still loading for the page's own conversion: show that, and the label once it is done.
-    if (mode === 'tw' && !window.OpenCC) {
+    // Still loading for the page's own conversion: show that, and the label once it is done
+    // (the way the toolbar wrote it, after a blank).
+    if (libraryLoad) {
       $('.opencc-btn').html('<i class="fa fa-spinner fa-spin"></i>');
-      ensureLibrary().always(function () { $('.opencc-btn').text(modeLabel(storedMode())); });
+      libraryLoad.always(function () { $('.opencc-btn').text(' ' + modeLabel(storedMode())); });
     }
   }
 
