@@ -5,10 +5,13 @@
 # before) and over the copy without menus that the build now indexes, with a check that both
 # bundles are the same files.
 #   bench/site/edit_rebuild.sh [runs]      (default 3; the content file is restored on exit)
+# QUENLOR_BENCH_TARGET names another target to bring up to date (quenlor-serve links the same
+# store), for a build folder without the reader.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 runs=${1:-3}
 build=${QUENLOR_BUILD_DIR:-build}
+target=${QUENLOR_BENCH_TARGET:-quenlor}
 site_out=$build/wwwroot
 copy=$build/site/search-src
 pagefind=site/node_modules/.bin/pagefind
@@ -21,12 +24,12 @@ day=$(find site/content/zelk -name '*.html' | sort | head -n1)
 backup=$(mktemp)
 cp "$day" "$backup"
 work=$(mktemp -d)
-trap 'cp "$backup" "$day"; rm -rf "$backup" "$work"; cmake --build "$build" --target quenlor >/dev/null 2>&1 || true' EXIT
+trap 'cp "$backup" "$day"; rm -rf "$backup" "$work"; cmake --build "$build" --target "$target" >/dev/null 2>&1 || true' EXIT
 
 seconds() { local start=$1; python3 -c "import time,sys; print(f'{time.time()-float(sys.argv[1]):.1f}')" "$start"; }
 now() { python3 -c 'import time; print(time.time())'; }
 
-cmake --build "$build" --target quenlor >/dev/null  # start from an up-to-date build
+cmake --build "$build" --target "$target" >/dev/null  # start from an up-to-date build
 for ((i = 1; i <= runs; i++)); do
   # A different word each run, so that every run changes the indexed text.
   python3 - "$day" "$i" <<'PY'
@@ -40,7 +43,7 @@ if at < 0:
 open(path, 'w', encoding='utf-8').write(text[:at] + f'（修订{run}）' + text[at:])
 PY
   start=$(now)
-  cmake --build "$build" --target quenlor >/dev/null
+  cmake --build "$build" --target "$target" >/dev/null
   echo "edit-rebuild $(seconds "$start")"
 
   rm -rf "$work/full" "$work/copy"
