@@ -33,22 +33,29 @@ before(async () => {
 });
 after(async () => { await site?.close(); });
 
-// A page in a fresh context with the given local storage, recording uncaught errors; `slow`
-// holds the converter library back for that many milliseconds.
-async function open(address, { storage = {}, width = 1280, height = 720, slow = 0, wait = true } = {}) {
+// Holds every request for the converter library of a context until release() is called.
+async function holdLibrary(context) {
+  let release;
+  const gate = new Promise((resolve) => { release = resolve; });
+  await context.route(`**${LIBRARY}`, async (route) => {
+    await gate;
+    await route.continue();
+  });
+  return release;
+}
+
+// A page in a fresh context with the given local storage, recording uncaught errors; with
+// `hold` the converter library is held back until page.releaseLibrary() is called.
+async function open(address, { storage = {}, width = 1280, height = 720, hold = false, wait = true } = {}) {
   const context = await site.browser.newContext({ viewport: { width, height } });
   await context.addInitScript((values) => {
     if (sessionStorage.getItem('seeded')) return;
     sessionStorage.setItem('seeded', '1');
     for (const [key, value] of Object.entries(values)) localStorage.setItem(key, value);
   }, storage);
-  if (slow) {
-    await context.route(`**${LIBRARY}`, async (route) => {
-      await new Promise((resolve) => setTimeout(resolve, slow));
-      await route.continue();
-    });
-  }
+  const release = hold ? await holdLibrary(context) : null;
   const page = await context.newPage();
+  page.releaseLibrary = release;
   page.errors = [];
   page.dialogs = [];
   page.on('pageerror', (error) => page.errors.push(String(error)));
@@ -126,12 +133,13 @@ test('a traditional page is never painted in simplified characters, however slow
     };
     requestAnimationFrame(sample);
   });
-  await context.route(`**${LIBRARY}`, async (route) => {
-    await new Promise((resolve) => setTimeout(resolve, 1200));
-    await route.continue();
-  });
+  const release = await holdLibrary(context);
   const page = await context.newPage();
-  await page.goto(site.origin + day);
+  // Not to the load event: the held library keeps it from coming.
+  await page.goto(site.origin + day, { waitUntil: 'commit' });
+  await page.waitForSelector('.opencc-btn', { state: 'attached' });
+  await page.waitForTimeout(1000);  // frames go by while the converter is held back
+  release();
   await page.waitForFunction(() => window.paintProbe.shown >= 5, null, { timeout: 20000 });
   assert.deepEqual(await page.evaluate(() => window.paintProbe.simplified), 0);
   const original = await page.evaluate(() => window.paintProbe.original);
@@ -141,12 +149,13 @@ test('a traditional page is never painted in simplified characters, however slow
 
 test('a script-mode click made while the converter loads takes effect when it has loaded', async () => {
   const day = firstOf('day');
-  const page = await open(day, { storage: { 'gitbook-opencc-mode': 'tw' }, slow: 1500, wait: false });
+  const page = await open(day, { storage: { 'gitbook-opencc-mode': 'tw' }, hold: true, wait: false });
   await page.waitForSelector('.opencc-btn', { state: 'attached' });
   const simplified = await page.evaluate(() => document.querySelector('.markdown-section h1').textContent);
   // The page is still waiting for its own conversion: the button shows that it is busy.
   assert.equal(await page.locator('.opencc-btn .fa-spinner').count(), 1);
   await page.evaluate(() => document.querySelector('.opencc-btn').click());
+  page.releaseLibrary();
   await page.waitForFunction(() => localStorage.getItem('gitbook-opencc-mode') === 'cn', null, { timeout: 20000 });
   await page.waitForFunction(() => !document.querySelector('.opencc-btn .fa-spinner'));
   // Converted to traditional for the page's start, then back for the click.
@@ -167,11 +176,14 @@ test('a traditional query typed before the converter has loaded finds what it fi
   const expected = await count(later);
   assert.ok(expected > 0);
 
-  const early = await open(day, { storage: { 'gitbook-opencc-mode': 'tw' }, slow: 2500, wait: false });
+  const early = await open(day, { storage: { 'gitbook-opencc-mode': 'tw' }, hold: true, wait: false });
   await early.waitForSelector(FIELD, { state: 'attached' });
   await early.keyboard.press('/');
   await early.fill(FIELD, toTraditional(WORD));
-  assert.equal(await early.evaluate(() => typeof window.OpenCC), 'undefined', 'typed before the converter loaded');
+  // The kit searches 300ms after the last keystroke: let that search run without the converter.
+  await early.waitForTimeout(1500);
+  assert.equal(await early.evaluate(() => typeof window.OpenCC), 'undefined', 'searched before the converter loaded');
+  early.releaseLibrary();
   await early.waitForFunction((n) => {
     const message = document.querySelector('.pagefind-ui__message');
     return message && new RegExp(`^找到\\s*${n}\\b`).test(message.textContent);
