@@ -147,6 +147,17 @@ export async function openReader() {
   return session;
 }
 
+// Ends the reader of an openReader() session the way a reader closes it and starts it again
+// with the same home folder, so that what the web view stored must come back from disk.
+export async function restartReader(session) {
+  await session.reader.quit();
+  await session.reader.waitForExit();
+  session.reader = await launchReader(session.server, session.home);
+  session.driver = session.reader.driver;
+  await pageReady(session.driver);
+  return session.driver;
+}
+
 // Waits until the current document has loaded and has the page bridge.
 export async function pageReady(driver) {
   await waitFor(() => driver.executeScript(

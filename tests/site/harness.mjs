@@ -37,23 +37,24 @@ export async function startServer(extraArgs = []) {
   };
 }
 
-// Launches headless Chromium with the flags this closed network needs.
-export async function launchBrowser() {
+// Launches headless Chromium with the flags this closed network needs. Media may play without
+// a gesture unless `gestureForMedia` asks for the browser's own autoplay rule.
+export async function launchBrowser({ gestureForMedia = false } = {}) {
   return chromium.launch({
     executablePath: process.env.QUENLOR_CHROMIUM || '/usr/bin/chromium',
     headless: true,
     args: [
       '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
-      '--autoplay-policy=no-user-gesture-required',
+      ...(gestureForMedia ? [] : ['--autoplay-policy=no-user-gesture-required']),
     ],
   });
 }
 
 // One server and one browser for a whole test file: call in before(), stop in after().
-export async function openSite(extraArgs = []) {
+export async function openSite(extraArgs = [], browserOptions = {}) {
   const server = await startServer(extraArgs);
-  const browser = await launchBrowser();
+  const browser = await launchBrowser(browserOptions);
   return {
     origin: server.origin,
     browser,

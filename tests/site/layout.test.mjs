@@ -18,18 +18,19 @@ before(async () => {
 });
 after(async () => { await site?.close(); });
 
-// Opens a page with outside hosts cut off; the sidebar is opened the way the book runtime
-// opens it at start, should the runtime not have done so.
+// Opens a page with outside hosts cut off, once the book runtime has started: wider than
+// 600px it opens the sidebar itself (the default state), narrower it leaves it closed.
 async function open(address, width, height = 800) {
   const page = await site.newPage({ viewport: { width, height } });
   const failures = [];
+  page.on('pageerror', (error) => failures.push(`uncaught: ${error}`));
   await page.route((url) => !url.href.startsWith(site.origin), (route) => route.abort());
   page.on('response', (r) => { if (r.status() >= 400) failures.push(`${r.status()} ${r.url()}`); });
   await page.goto(`${site.origin}${address}`, { waitUntil: 'load' });
-  await page.evaluate(async () => {
-    if (window.innerWidth > 600) document.querySelector('.book').classList.add('with-summary');
-    await document.fonts.ready;
-  });
+  await page.waitForSelector('.opencc-btn');
+  await page.evaluate(() => document.fonts.ready);
+  assert.equal(await page.evaluate(() => document.querySelector('.book').classList.contains('with-summary')),
+    width > 600, `the runtime opens the sidebar at ${width}px only when wider than 600px`);
   await page.waitForTimeout(350);  // the sidebar's 250ms slide
   return { page, failures };
 }

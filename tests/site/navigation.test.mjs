@@ -1,6 +1,6 @@
 // The site's navigation script in Chromium: menu index and open branch, previous/next targets
 // and arrow keys, scroll memory, folding, header hiding, the follow link and the toolbar order.
-import { test, before, after } from 'node:test';
+import { test, before, after, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { openSite } from './harness.mjs';
 
@@ -40,10 +40,17 @@ before(async () => {
 });
 after(async () => { await site?.close(); });
 
+// Uncaught errors of every page a test opened; each test ends with none.
+let pageErrors = [];
+afterEach(() => {
+  const errors = pageErrors;
+  pageErrors = [];
+  assert.deepEqual(errors, [], 'uncaught page errors');
+});
+
 async function open(path, options) {
   const page = await site.newPage(options);
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error));
+  page.on('pageerror', (error) => pageErrors.push(`${page.url()}: ${error}`));
   await page.goto(site.origin + path);
   await page.waitForSelector('.opencc-btn');  // the runtime's queue has run
   return page;
@@ -130,6 +137,7 @@ test('arrow keys without a target cancel the default action and stay on the page
     document.addEventListener('keydown', (event) => setTimeout(() => window.seen.push(event.defaultPrevented)));
   });
   const page = await context.newPage();
+  page.on('pageerror', (error) => pageErrors.push(`${page.url()}: ${error}`));
   await page.goto(`${site.origin}/shige`);
   await page.waitForSelector('.opencc-btn');
   await page.keyboard.press('ArrowRight');

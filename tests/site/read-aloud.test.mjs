@@ -181,3 +181,24 @@ test('an answer that cannot be played resets the player and is retried, not fetc
   assert.equal(requestCount(), 1);
   assert.deepEqual(page.dialogs, []);
 });
+
+// The warm-up exists for browsers that let media play only from a gesture: the answer arrives
+// long after the click, and must still play.
+test('without the no-gesture media flag the answer that arrives later still plays', async () => {
+  primary.answer = { body: silentMp3(2), delayMs: 1500 };
+  const strict = await openSite(['--root', copy.root], { gestureForMedia: true });
+  try {
+    const context = await strict.browser.newContext();
+    const page = await context.newPage();
+    const lines = [];
+    page.on('console', (message) => lines.push(message.text()));
+    await page.goto(strict.origin + day);
+    await page.waitForSelector(BUTTON);
+    await page.click(BUTTON);
+    await until(async () => (await button(page)) === PLAYING);
+    assert.ok(!lines.some((line) => line.startsWith('播放被阻止或失败:')), lines.join('\n'));
+    assert.equal(requestCount(), 1);
+  } finally {
+    await strict.close();
+  }
+});

@@ -79,7 +79,8 @@ test('every page has the template: head order, inline styles, skeleton, scripts 
   ];
   const headMiddle = [
     'link:stylesheet:/static/themes/o/style.css', 'link:stylesheet:/static/themes/o/css/bootstrap.css',
-    'link:stylesheet:/static/themes/o/website.css', 'script::/static/themes/o/js/jquery.min.js',
+    'link:stylesheet:/static/themes/o/website.css', 'script::/static/themes/o/js/early.js',
+    'script::/static/themes/o/js/jquery.min.js',
     'link:stylesheet:/pagefind/pagefind-ui.css', 'script::/pagefind/pagefind-ui.js', 'meta:robots:max-image-preview:large',
   ];
   const kinds = ['paragraph', 'heading', 'list', 'details', 'audio', 'image', 'video'];
@@ -91,8 +92,8 @@ test('every page has the template: head order, inline styles, skeleton, scripts 
     assert.match(p.head[5], /^title::/);
     assert.match(p.head[6], /^meta:keywords:/);
     assert.match(p.head[7], /^meta:description:/);
-    assert.deepEqual(p.head.slice(8, 15), headMiddle, p.address);
-    assert.ok(p.head.slice(15).every((h) => h.startsWith('style:')), p.address);
+    assert.deepEqual(p.head.slice(8, 16), headMiddle, p.address);
+    assert.ok(p.head.slice(16).every((h) => h.startsWith('style:')), p.address);
     assert.equal(p.styleIds[0], 'wp-img-auto-sizes-contain-inline-css');
     assert.equal(p.styleIds.at(-1), 'global-styles-inline-css');
     const middle = p.styleIds.slice(1, -1).map((id) => id.match(/^wp-block-(\w+)-inline-css$/)?.[1]);

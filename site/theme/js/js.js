@@ -46,20 +46,40 @@
 
   function restoreScrollOffsets() {
     var sidebar = storageGet(SIDEBAR_KEY);
-    if (sidebar) {
-      // After the runtime's queued start has opened the sidebar.
-      setTimeout(function () { $('.book-summary').scrollTop(parseInt(sidebar, 10) || 0); }, 0);
-    }
+    // After the runtime's queued start has opened the sidebar. One offset serves the whole
+    // site, so on another page it can leave the current entry out of sight: bring it back.
+    setTimeout(function () {
+      var summary = $('.book-summary');
+      if (sidebar) summary.scrollTop(parseInt(sidebar, 10) || 0);
+      revealCurrentEntry(summary[0]);
+    }, 0);
     // On load the page height is final (images, fonts). The runtime's start moves the focus to
     // the page, which scrolls it, and may still be queued when load comes: going through the
-    // queue restores the offset after it either way.
+    // queue restores the offset after it either way. An address that names a heading, or a
+    // search result whose words are marked, is opened where it points, not where it was left.
     $(window).on('load', function () {
-      var page = storageGet(PAGE_KEY);
-      if (!page) return;
-      var restore = function () { $('.book-body').scrollTop(parseInt(page, 10) || 0); };
+      var restore = function () {
+        var target = fragmentTarget();
+        if (target) {
+          target.scrollIntoView();
+          return;
+        }
+        if (highlightTerms().length) return;
+        var page = storageGet(PAGE_KEY);
+        if (page) $('.book-body').scrollTop(parseInt(page, 10) || 0);
+      };
       if (window.gitbook && !$.isArray(window.gitbook)) window.gitbook.push(restore);
       else restore();
     });
+  }
+
+  function revealCurrentEntry(summary) {
+    var entry = $('.summary li.current-menu-item > a').last()[0];
+    if (!summary || !entry) return;
+    var box = summary.getBoundingClientRect();
+    var item = entry.getBoundingClientRect();
+    if (item.top >= box.top && item.bottom <= box.bottom) return;
+    summary.scrollTop += item.top - box.top - Math.max(0, (box.height - item.height) / 2);
   }
 
   function saveOnScroll(selector, key) {
@@ -90,30 +110,127 @@
     return href && href !== '#' ? href : null;
   }
 
-  function setNeighbours() {
-    var current = $('.summary li.current-menu-item').last();
-    if (!current.length) return;
-    var n = parseInt(current.attr('id').replace('wzlist', ''), 10);
-    var next = null;
-    for (var k = n + 1; !next && document.getElementById('wzlist' + k); k++) next = menuTarget(k);
-    var prev = null;
-    for (var j = n - 1; !prev && j >= 0; j--) prev = menuTarget(j);
-    $('#xiayige').attr('href', next || '#');
-    $('#shangyige').attr('href', prev || '#');
+  function hasTarget(href) {
+    return !!href && href !== '#';
   }
 
-  function onArrowKey(event) {
-    var target = event.target;
-    if (target && (target.nodeName === 'INPUT' || target.nodeName === 'TEXTAREA')) return;
-    var arrow = event.key === 'ArrowRight' ? '#xiayige' : event.key === 'ArrowLeft' ? '#shangyige' : null;
-    if (!arrow) return;
-    event.preventDefault();
-    // The runtime's own left/right bindings would start an in-place load of the same target at
-    // the same moment, and a page loaded in place never runs this start sequence; a full load
-    // alone keeps the menu, arrows and scroll memory right.
-    event.stopImmediatePropagation();
-    var href = $(arrow).attr('href');
-    if (href) window.location.assign(href);
+  // An arrow without a target would only reload the page (or add an empty fragment): it is
+  // shown disabled and out of the way.
+  function markArrows() {
+    $('#shangyige, #xiayige').each(function () {
+      var disabled = !hasTarget($(this).attr('href'));
+      $(this).toggleClass('navigation-disabled', disabled);
+      if (disabled) $(this).attr({ 'aria-disabled': 'true', tabindex: '-1' });
+      else $(this).removeAttr('aria-disabled tabindex');
+    });
+  }
+
+  function setNeighbours() {
+    var current = $('.summary li.current-menu-item').last();
+    if (current.length) {
+      var n = parseInt(current.attr('id').replace('wzlist', ''), 10);
+      var next = null;
+      for (var k = n + 1; !next && document.getElementById('wzlist' + k); k++) next = menuTarget(k);
+      var prev = null;
+      for (var j = n - 1; !prev && j >= 0; j--) prev = menuTarget(j);
+      $('#xiayige').attr('href', next || '#');
+      $('#shangyige').attr('href', prev || '#');
+    }
+    markArrows();
+  }
+
+  function isTypingTarget(target) {
+    if (!target || target.nodeType !== 1) return false;
+    var name = target.nodeName;
+    return name === 'INPUT' || name === 'TEXTAREA' || name === 'SELECT' || target.isContentEditable;
+  }
+
+  function searchOpen() {
+    return $('#search-overlay').hasClass('visible');
+  }
+
+  // The site's keys, bound before the book runtime's so that they can keep its bindings from
+  // acting too. Nothing here fires while the reader types in a field, and while the search
+  // overlay is open its keys belong to it.
+  function onKey(event) {
+    var key = event.key;
+    var arrow = key === 'ArrowRight' ? '#xiayige' : key === 'ArrowLeft' ? '#shangyige' : null;
+    if (arrow && (searchOpen() || $(event.target).closest('#search-overlay').length)) {
+      // The text cursor still moves in the field; the page behind stays where it is.
+      event.stopImmediatePropagation();
+      return;
+    }
+    if (isTypingTarget(event.target)) return;
+    if (arrow) {
+      event.preventDefault();
+      // The runtime's own left/right bindings would start an in-place load of the same target
+      // at the same moment, and a page loaded in place never runs this start sequence; a full
+      // load alone keeps the menu, arrows and scroll memory right.
+      event.stopImmediatePropagation();
+      var href = $(arrow).attr('href');
+      if (hasTarget(href)) window.location.assign(href);
+      return;
+    }
+    if (event.ctrlKey || event.metaKey || event.altKey) return;
+    if (key === 'Escape') {
+      closeKeysHelp();
+      $('.book-header .dropdown-menu.open').removeClass('open');
+      clearHighlights();
+      return;
+    }
+    if (searchOpen()) return;
+    if (key === '?') {
+      event.preventDefault();
+      toggleKeysHelp();
+    } else if (key === '/' || key === 's' || key === 'S') {
+      // Cancelled so that the key is not typed into the field that takes the focus, and kept
+      // from the runtime, whose "s" would fold the sidebar as well.
+      event.preventDefault();
+      event.stopImmediatePropagation();
+      closeKeysHelp();
+      openSearch();
+    } else if (key === 'f' || key === 'F') {
+      // The reading settings: the runtime's dropdown opens on a click of its toggle.
+      var toggle = $('.book-header .font-settings .toggle-dropdown')[0];
+      if (toggle) {
+        event.preventDefault();
+        closeKeysHelp();
+        toggle.click();
+      }
+    }
+  }
+
+  // ---------------------------------------------------------------- keys overlay
+
+  var KEYS = [
+    ['←  →', '上一篇 / 下一篇'],
+    ['/  s', '搜索'],
+    ['Esc', '关闭搜索或本窗'],
+    ['f', '阅读设置（字号、字体、颜色）'],
+    ['?', '显示本窗'],
+  ];
+  var keysHelp = null;
+
+  function keysHelpOpen() {
+    return !!keysHelp && keysHelp.hasClass('visible');
+  }
+
+  function closeKeysHelp() {
+    if (keysHelp) keysHelp.removeClass('visible');
+  }
+
+  function toggleKeysHelp() {
+    if (!keysHelp) {
+      keysHelp = $('<div id="keys-overlay" role="dialog" aria-label="快捷键"></div>');
+      var list = $('<dl></dl>');
+      KEYS.forEach(function (row) {
+        list.append($('<dt></dt>').text(row[0]), $('<dd></dd>').text(row[1]));
+      });
+      keysHelp.append($('<h2></h2>').text('快捷键'), list);
+      keysHelp.on('click', closeKeysHelp);
+      $(document.body).append(keysHelp);
+    }
+    keysHelp.toggleClass('visible');
   }
 
   function bindHeaderHiding() {
@@ -128,6 +245,7 @@
   }
 
   function onDocumentReady() {
+    applyStoredMode();
     indexMenu();
     openCurrentBranch();
     restoreScrollOffsets();
@@ -135,6 +253,7 @@
     saveOnScroll('.book-body', PAGE_KEY);
     bindFolding();
     setNeighbours();
+    bindFragmentLinks();
   }
 
   function fragmentTarget() {
@@ -154,6 +273,7 @@
     // address's fragment names back into view.
     var body = $('.book-body');
     var top = body.scrollTop();
+    quietSectionTracker(body[0]);
     window.gitbook.page.hasChanged({
       page: {},
       file: {},
@@ -167,26 +287,63 @@
     else body.scrollTop(top);
   }
 
+  // The runtime's section tracker follows the menu's "chapter" entries of its own page; this
+  // menu has none, and the tracker then fails on every scroll to the page's end (where it
+  // looks for the last of them). Its handler, bound to the scroll container by the runtime's
+  // start and again on every resize, is kept from running by this listener, bound before it.
+  function quietSectionTracker(container) {
+    if (!container || container.quenlorQuiet) return;
+    container.quenlorQuiet = true;
+    container.addEventListener('scroll', function (event) { event.stopImmediatePropagation(); });
+  }
+
+  // Heading anchors are fragment links inside the page, which the runtime's in-place loader
+  // would take over and then fail on (it reads the percent-encoded fragment as a selector).
+  // The browser's own fragment navigation does what is wanted: the address changes, history
+  // gets an entry and the heading comes into view below the sticky header.
+  function bindFragmentLinks() {
+    $('.book-body').on('click', '.page-inner a[href^="#"]', function (event) {
+      event.stopPropagation();
+    });
+  }
+
   // ---------------------------------------------------------------- search overlay
+
+  // Result links carry the query's words under this parameter; the page they open marks them.
+  var HIGHLIGHT_PARAM = 'pagefind-highlight';
+  var searchUi = null;
+  var rerunSearch = false;  // a query was searched before the converter it needed had loaded
+
+  function openSearch() {
+    $('#search-overlay').addClass('visible');
+    $('#search .pagefind-ui__search-input').focus();
+  }
+
+  function closeSearch() {
+    $('#search-overlay').removeClass('visible');
+  }
+
+  // The trigger's form names this handler. The field is read-only, so a submission comes only
+  // from Enter on it: that opens the search, and the form itself never goes anywhere.
+  window._submit = function () { openSearch(); };
 
   function setUpSearch() {
     try {
-      new window.PagefindUI({ element: '#search', showSubResults: true, processTerm: simplifiedQuery });
+      searchUi = new window.PagefindUI({
+        element: '#search',
+        showSubResults: true,
+        // The site's results have no pictures worth a column of their own.
+        showImages: false,
+        highlightParam: HIGHLIGHT_PARAM,
+        processTerm: simplifiedQuery,
+      });
     } catch (error) {
       console.error('搜索组件加载失败:', error);
     }
-    var trigger = $('#trigger-search');
     var overlay = $('#search-overlay');
-    var closeButton = $('#close-search-btn');
-    function openSearch() {
-      overlay.addClass('visible');
-      $('#search .pagefind-ui__search-input').focus();
-    }
-    function closeSearch() {
-      overlay.removeClass('visible');
-    }
-    trigger.on('click', openSearch);
-    closeButton.on('click', closeSearch);
+    $('#trigger-search').on('click', openSearch);
+    $('#book-search-input form').on('submit', function (event) { event.preventDefault(); });
+    $('#close-search-btn').on('click', closeSearch);
     overlay.on('click', function (event) { if (event.target === this) closeSearch(); });
     $(document).on('keydown', function (event) {
       if (event.key === 'Escape' && overlay.hasClass('visible')) closeSearch();
@@ -194,10 +351,65 @@
   }
 
   // The index holds the pages as delivered, in simplified characters; a reader in traditional
-  // mode types what the page shows, so the query is converted back whenever OpenCC is at hand.
+  // mode types what the page shows, so the query is converted back. In that mode the converter
+  // is on its way from the page's start; a search that comes before it is run again when it
+  // is there, so that it finds what it would have found a moment later.
   function simplifiedQuery(term) {
-    var converters = makeConverters();
-    return converters ? converters.cn(term) : term;
+    var convert = converter('cn');
+    if (convert) return convert(term);
+    if (storedMode() === 'tw') rerunSearch = true;
+    return term;
+  }
+
+  function rerunEarlySearch() {
+    if (!rerunSearch || !searchUi) return;
+    rerunSearch = false;
+    // New (empty) filters make the kit search its current query again.
+    searchUi.triggerFilters({});
+  }
+
+  // ---------------------------------------------------------------- marked search words
+
+  function highlightTerms() {
+    if (!window.URLSearchParams) return [];
+    return new URLSearchParams(location.search).getAll(HIGHLIGHT_PARAM).filter(function (term) {
+      return $.trim(term) !== '';
+    });
+  }
+
+  // Marks the words of the search that opened this page, in the script the page now shows,
+  // and brings the first into view unless the address names a heading.
+  function markSearchWords() {
+    var terms = highlightTerms();
+    if (!terms.length) return;
+    var shown = storedMode() === 'tw' ? converter('tw') : null;
+    if (shown) terms = terms.map(shown);
+    import('/pagefind/pagefind-highlight.js').then(function (module) {
+      var Kit = module.default || window.PagefindHighlight;
+      // The kit reads the words from the address; here they come converted.
+      var Highlight = class extends Kit {
+        getHighlightParams() { return terms; }
+      };
+      new Highlight({
+        highlightParam: HIGHLIGHT_PARAM,
+        markContext: '.page-inner',
+        markOptions: { className: 'pagefind-highlight', exclude: ['.anchorjs-link'] },
+        addStyles: false,
+      });
+      var first = $('.page-inner mark.pagefind-highlight')[0];
+      if (first && !fragmentTarget()) first.scrollIntoView({ block: 'center' });
+    }, function (error) {
+      console.error('搜索词标记失败:', error);
+    });
+  }
+
+  function clearHighlights() {
+    $('mark.pagefind-highlight').each(function () {
+      var parent = this.parentNode;
+      while (this.firstChild) parent.insertBefore(this.firstChild, this);
+      parent.removeChild(this);
+      parent.normalize();
+    });
   }
 
   function onWindowContentLoaded() {
@@ -211,17 +423,13 @@
   // ---------------------------------------------------------------- script mode
 
   var SKIPPED = { SCRIPT: 1, STYLE: 1, CODE: 1, PRE: 1, TEXTAREA: 1, INPUT: 1, I: 1, BUTTON: 1 };
-  var converterPair = null;
-  var libraryLoad = null;  // pending fetch of full.js
+  var CONVERSIONS = { tw: { from: 'cn', to: 'tw' }, cn: { from: 'tw', to: 'cn' } };
+  var converters = {};  // made on first use: building one takes time the other may not need
+  var libraryLoad = null;  // pending load of full.js
 
-  function makeConverters() {
-    if (!converterPair && window.OpenCC) {
-      converterPair = {
-        tw: window.OpenCC.Converter({ from: 'cn', to: 'tw' }),
-        cn: window.OpenCC.Converter({ from: 'tw', to: 'cn' }),
-      };
-    }
-    return converterPair;
+  function converter(mode) {
+    if (!converters[mode] && window.OpenCC) converters[mode] = window.OpenCC.Converter(CONVERSIONS[mode]);
+    return converters[mode] || null;
   }
 
   function libraryAddress() {
@@ -233,16 +441,29 @@
     return 'full.js';
   }
 
-  // Resolves once the converters exist; rejects (after telling the reader) if full.js cannot
-  // be fetched or run. A later call tries again.
+  // The load that early.js started in the head for a reader in traditional mode, if any; it is
+  // taken once, so that a retry after a failure fetches afresh.
+  function earlyLoad() {
+    var started = window.quenlorConverterLoad;
+    window.quenlorConverterLoad = null;
+    if (!started) return null;
+    var deferred = $.Deferred();
+    started.then(function () { deferred.resolve(); }, function () { deferred.reject(); });
+    return deferred.promise();
+  }
+
+  // Resolves once OpenCC is there; rejects (after telling the reader) if full.js cannot be
+  // fetched or run. Callers chained while it loads run in the order they were chained. A
+  // later call after a failure tries again.
   function ensureLibrary() {
-    if (makeConverters()) return $.Deferred().resolve().promise();
+    if (window.OpenCC) return $.Deferred().resolve().promise();
     if (libraryLoad) return libraryLoad;
     var address = libraryAddress();
-    libraryLoad = $.ajax({ url: address, dataType: 'script', cache: true })
+    var load = earlyLoad() || $.ajax({ url: address, dataType: 'script', cache: true });
+    libraryLoad = load
       .then(function () {
         libraryLoad = null;
-        if (!makeConverters()) return $.Deferred().reject().promise();
+        if (!window.OpenCC) return $.Deferred().reject().promise();
       })
       .then(null, function () {
         libraryLoad = null;
@@ -264,12 +485,17 @@
   }
 
   function convertPage(mode) {
-    if (!converterPair) return;
-    var convert = converterPair[mode];
+    var convert = converter(mode);
+    if (!convert) return;
     ['.book-summary', '.page-inner', '.book-header h1'].forEach(function (selector) {
       $(selector).each(function () { convertTree(this, convert); });
     });
     document.title = convert(document.title);
+  }
+
+  // early.js keeps the page hidden while a traditional page waits for its conversion.
+  function revealPage() {
+    $(document.documentElement).removeClass('opencc-pending');
   }
 
   function storedMode() {
@@ -280,18 +506,37 @@
     return mode === 'tw' ? '简' : '繁';
   }
 
+  // A click while the library loads shows the spinner and takes effect when it has loaded.
   function onScriptModeClick(event) {
     event.preventDefault();
-    if (libraryLoad) return;  // the first toggle is still fetching the library
     var button = $('.opencc-btn');
-    if (!makeConverters()) button.html('<i class="fa fa-spinner fa-spin"></i>');
+    if (!window.OpenCC) button.html('<i class="fa fa-spinner fa-spin"></i>');
     ensureLibrary().then(function () {
       var mode = storedMode() === 'cn' ? 'tw' : 'cn';
       convertPage(mode);
       button.text(modeLabel(mode));
       storageSet(MODE_KEY, mode);
+      rerunEarlySearch();
     }, function () {
       button.text(modeLabel(storedMode()));
+    });
+  }
+
+  // At document ready, before the runtime starts: a traditional page is converted as soon as
+  // the library is there (usually already, early.js fetched it from the head), and only then
+  // shown. The search words are marked in the script the page ends up in.
+  function applyStoredMode() {
+    if (storedMode() !== 'tw') {
+      revealPage();
+      markSearchWords();
+      return;
+    }
+    ensureLibrary().then(function () {
+      convertPage('tw');
+      rerunEarlySearch();
+    }).always(function () {
+      revealPage();
+      markSearchWords();
     });
   }
 
@@ -306,8 +551,11 @@
       position: 'left',
       onClick: onScriptModeClick,
     });
-    if (mode === 'tw') {
-      ensureLibrary().then(function () { setTimeout(function () { convertPage('tw'); }, 100); });
+    // Still loading for the page's own conversion: show that, and the label once it is done
+    // (the way the toolbar wrote it, after a blank).
+    if (libraryLoad) {
+      $('.opencc-btn').html('<i class="fa fa-spinner fa-spin"></i>');
+      libraryLoad.always(function () { $('.opencc-btn').text(' ' + modeLabel(storedMode())); });
     }
   }
 
@@ -501,7 +749,7 @@
   $(onDocumentReady);
   queue.push(startRuntime);
   window.addEventListener('DOMContentLoaded', onWindowContentLoaded);
-  $(document).on('keydown', onArrowKey);
+  $(document).on('keydown', onKey);
   queue.push(setUpReadAloud);
   queue.push(setUpScriptMode);
   bindHeaderHiding();

@@ -1,0 +1,84 @@
+// Page to page: from the click on the next arrow to the next page painted, along the menu from
+// a lesson group's Monday, in the reader's own window (the automation build in build-e2e) and,
+// as the baseline of the same run, in WebKitGTK's MiniBrowser showing the same pages from
+// quenlor-serve over loopback HTTP. Both are driven by WebKitWebDriver; run it under a display:
+//   xvfb-run -a -s "-screen 0 1600x900x24" node bench/site/page_to_page.mjs [steps] [rounds]
+// "Painted" is the new document's first contentful paint where the web view reports it, else
+// its first animation frame after the load event.
+import { Capabilities, WebDriver } from 'selenium-webdriver';
+import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
+import { startServer } from '../../tests/site/harness.mjs';
+import { makeHome, openReader, siteOrigin, startDriver, waitFor } from '../../tests/e2e/harness.mjs';
+
+const steps = Number(process.argv[2] || 12);
+const rounds = Number(process.argv[3] || 3);
+const minibrowser = process.env.QUENLOR_MINIBROWSER || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+
+const CLICK = `
+  sessionStorage.setItem('bench-click', String(performance.timeOrigin + performance.now()));
+  document.getElementById('xiayige').click();`;
+const PAINTED = `
+  const done = arguments[arguments.length - 1];
+  const clicked = Number(sessionStorage.getItem('bench-click'));
+  const finish = (at) => done(at - clicked);
+  const paint = () => {
+    const entry = performance.getEntriesByType('paint').find((e) => e.name === 'first-contentful-paint');
+    if (entry) return finish(performance.timeOrigin + entry.startTime);
+    requestAnimationFrame(() => finish(performance.timeOrigin + performance.now()));
+  };
+  if (document.readyState === 'complete') paint(); else addEventListener('load', paint);`;
+
+async function walk(driver, origin, start) {
+  const times = [];
+  await driver.get(origin + start);
+  await waitFor(() => driver.executeScript('return document.readyState === "complete" && !!document.querySelector(".opencc-btn");'), 'the first page', 20000);
+  for (let i = 0; i < steps; i++) {
+    const before = await driver.getCurrentUrl();
+    await driver.executeScript(CLICK);
+    await waitFor(async () => (await driver.getCurrentUrl()) !== before, 'the next page', 20000);
+    await waitFor(() => driver.executeScript('return document.readyState === "complete" && !!document.querySelector(".opencc-btn");'), 'the page', 20000);
+    times.push(await driver.executeAsyncScript(PAINTED));
+  }
+  return times;
+}
+
+async function minibrowserSession(url) {
+  const home = makeHome();
+  const server = await startDriver(home.env);
+  const capabilities = new Capabilities({ 'webkitgtk:browserOptions': { binary: minibrowser, args: ['--automation'] } });
+  const driver = await WebDriver.createSession(new Executor(new HttpClient(server.url)), capabilities);
+  return {
+    driver,
+    async close() { try { await driver.quit(); } catch { /* gone */ } await server.stop(); home.remove(); },
+  };
+}
+
+const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const serve = await startServer();
+const results = { reader: [], minibrowser: [] };
+let start;
+try {
+  for (let round = 0; round < rounds; round++) {
+    const reader = await openReader();
+    try {
+      start ??= await reader.driver.executeScript(
+        'return document.querySelector(".summary li.menu-item-object-post > a").getAttribute("href");');
+      results.reader.push(...await walk(reader.driver, siteOrigin, start));
+    } finally {
+      await reader.close();
+    }
+    const mini = await minibrowserSession(serve.origin);
+    try {
+      results.minibrowser.push(...await walk(mini.driver, serve.origin, start));
+    } finally {
+      await mini.close();
+    }
+  }
+} finally {
+  await serve.stop();
+}
+const reader = median(results.reader);
+const base = median(results.minibrowser);
+console.log(`${rounds} rounds of ${steps} pages from ${start}`);
+console.log(`median click to painted: reader ${reader.toFixed(0)} ms, MiniBrowser over loopback HTTP ${base.toFixed(0)} ms`);
+console.log(`ratio ${(reader / base).toFixed(2)} (target <= 0.5)`);
