@@ -20,12 +20,13 @@ class RecordingApp final : public shell::AppHandle {
   std::set<std::string, std::less<>> windows{"main"};
   std::vector<std::pair<std::string, std::string>> evaluated;
   std::vector<std::pair<std::string, std::string>> created;
+  bool evaluations_fail = false;  // the web view refuses every evaluation request
 
   void post(std::function<void()> task) override { task(); }
   bool evaluate_script(std::string_view label, std::string script) override {
     if (!windows.count(label)) return false;
     evaluated.emplace_back(label, std::move(script));
-    return true;
+    return !evaluations_fail;
   }
   shell::Done create_window(std::string label, std::string url) override {
     if (windows.count(label)) return Failure{"a window with the label `" + label + "` already exists"};
@@ -66,6 +67,21 @@ TEST(SetUpHook, EvaluatesTheLinkScriptOnceInMainThenStartsTheCheckOnce) {
   EXPECT_EQ(s.app->evaluated[0].second, bridge::same_window_link_script());
   EXPECT_EQ(s.runtime_starts, 1);
   EXPECT_EQ(s.service->startup_checks, 1);
+}
+
+TEST(SetUpHook, AFailedEvaluationOfTheLinkScriptIsDroppedWithoutAMessage) {
+  Fixture s;
+  s.app->evaluations_fail = true;
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  const auto done = set_up(s.app, s.slot, [&] { ++s.runtime_starts; });
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(succeeded(done));
+  EXPECT_EQ(s.app->evaluated.size(), 1u) << "the evaluation was asked for";
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(s.service->startup_checks, 1) << "start-up goes on";
 }
 
 TEST(SetUpHook, StopsWith101BeforeAnyCheckWhenWindowMainIsMissing) {
