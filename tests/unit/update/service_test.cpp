@@ -118,16 +118,16 @@ TEST_F(ServiceTest, OperationsCheckDownloadAndInstall) {
   server_->offer("31.37.0", script_installer_zip(), *key_);
   server_->set_notes("Fixes");
   const auto checked = call_operation(*service, kOperationCheck, json::object());
-  ASSERT_TRUE(std::holds_alternative<nlohmann::ordered_json>(checked)) << text_of(checked);
-  EXPECT_EQ(std::get<nlohmann::ordered_json>(checked)["version"], "31.37.0");
-  EXPECT_EQ(std::get<nlohmann::ordered_json>(checked)["current_version"], "31.36.0");
-  EXPECT_EQ(std::get<nlohmann::ordered_json>(checked)["body"], "Fixes");
-  EXPECT_EQ(std::get<nlohmann::ordered_json>(checked)["raw_json"]["notes"], "Fixes");
+  ASSERT_TRUE(checked.ok()) << text_of(checked);
+  EXPECT_EQ(checked.value()["version"], "31.37.0");
+  EXPECT_EQ(checked.value()["current_version"], "31.36.0");
+  EXPECT_EQ(checked.value()["body"], "Fixes");
+  EXPECT_EQ(checked.value()["raw_json"]["notes"], "Fixes");
 
   const auto downloaded = call_operation(*service, kOperationDownload, json::object());
-  ASSERT_TRUE(std::holds_alternative<nlohmann::ordered_json>(downloaded)) << text_of(downloaded);
-  const json id = std::get<nlohmann::ordered_json>(downloaded)["id"];
-  EXPECT_EQ(std::get<nlohmann::ordered_json>(downloaded)["version"], "31.37.0");
+  ASSERT_TRUE(downloaded.ok()) << text_of(downloaded);
+  const json id = downloaded.value()["id"];
+  EXPECT_EQ(downloaded.value()["version"], "31.37.0");
   EXPECT_TRUE(working_folders().empty()) << "downloading writes nothing";
 
   EXPECT_EQ(text_of(call_operation(*service, kOperationInstall, json{{"id", 999}})).rfind("no verified download", 0), 0u);
@@ -159,7 +159,10 @@ TEST_F(ServiceTest, AnUndecodableManifestIsAnErrorInEveryFlow) {
                              call_operation(*service, kOperationDownload, json::object())}) {
     EXPECT_EQ(text_of(answer).rfind(expected, 0), 0u) << text_of(answer);
   }
-  log_.clear();
+  {
+    std::lock_guard lock(log_mutex_);
+    log_.clear();
+  }
   service->start_startup_check(host_);
   ASSERT_TRUE(wait_for_log(2));
   EXPECT_EQ(log_lines()[1].rfind("[Updater] Check failed: " + expected, 0), 0u) << log_lines()[1];

@@ -2,6 +2,10 @@
 #include "raw_server.hpp"
 #include "update/update_check.hpp"
 
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+#include <asio/io_context.hpp>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,6 +18,20 @@ using quenlor::Failure;
 using quenlor::test::LoopbackServer;
 using quenlor::update::CheckContext;
 using quenlor::update::UpdateRecord;
+
+// Runs one check to its end on a context and engine of its own.
+quenlor::Result<std::optional<UpdateRecord>> run_check(const CheckContext& c) {
+  asio::io_context io;
+  std::optional<quenlor::Result<std::optional<UpdateRecord>>> answer;
+  {
+    quenlor::net::TransferEngine engine(io.get_executor());
+    auto run = [&]() -> asio::awaitable<void> { answer.emplace(co_await quenlor::update::run_update_check(c, engine)); };
+    asio::co_spawn(io, run(), asio::detached);
+    io.run();
+  }
+  if (!answer) return Failure{"(the check never ended)"};
+  return std::move(*answer);
+}
 
 // One reply of a loopback endpoint: a status and a body (empty body: none).
 struct Reply {
@@ -56,8 +74,8 @@ class UpdateCheck : public ::testing::Test {
 
   // "none", "update <version> <url>" or the failure text.
   static std::string result_of(const CheckContext& c) {
-    auto outcome = quenlor::update::run_update_check(c);
-    if (auto* f = std::get_if<Failure>(&outcome)) return f->message;
+    auto outcome = run_check(c);
+    if (!outcome.ok()) return outcome.error().message;
     const auto& record = std::get<std::optional<UpdateRecord>>(outcome);
     return record ? "update " + record->version.to_string() + " " + record->download_url : "none";
   }
@@ -138,7 +156,7 @@ TEST_F(UpdateCheck, RecordCarriesTheReleaseAndTheRunningValues) {
   flat["pub_date"] = "2026-12-15T10:00:00Z";
   serve("/flat", manifest(flat));
   serve("/no-notes", manifest(flat_release("31.37.0")));
-  auto outcome = quenlor::update::run_update_check(context({server_.url("/flat")}));
+  auto outcome = run_check(context({server_.url("/flat")}));
   ASSERT_TRUE(std::holds_alternative<std::optional<UpdateRecord>>(outcome)) << std::get<Failure>(outcome).message;
   const auto& record = *std::get<std::optional<UpdateRecord>>(outcome);
   EXPECT_EQ(record.download_url, "https://127.0.0.1/i.exe");
@@ -152,7 +170,7 @@ TEST_F(UpdateCheck, RecordCarriesTheReleaseAndTheRunningValues) {
   // The request: Accept and the updater's User-Agent.
   EXPECT_EQ(last_headers_.find("Accept")->second, "application/json");
   EXPECT_EQ(last_headers_.find("User-Agent")->second, "quenlor-updater/31.36.0");
-  auto missing = quenlor::update::run_update_check(context({server_.url("/no-notes")}));
+  auto missing = run_check(context({server_.url("/no-notes")}));
   EXPECT_FALSE(std::get<std::optional<UpdateRecord>>(missing)->notes);
 }
 
