@@ -32,7 +32,7 @@ int run() {
   // 3-4: the commands, the update service's module and the set-up hook.
   shell::Application application;
   application.commands = app::command_table(updates, app::spawn_on_runtime);
-  application.modules.emplace(update::kModule, app::update_module(updates, app::spawn_on_runtime));
+  application.modules.emplace(update::kModule, app::update_module(updates));
   application.set_up = [updates](const shell::AppPtr& handle) {
     return app::set_up(handle, updates, [] { runtime::get(); });
   };

@@ -21,7 +21,8 @@ using Answer = Result<nlohmann::ordered_json>;
 using Body = std::function<Answer(const bridge::Invocation& call, const shell::AppPtr& app)>;
 
 // A command's task: the body runs on the runtime and settles the page's promise there; nobody
-// keeps the task's handle. An exception from the body is the command's failure.
+// keeps the task's handle. An exception from the body is the command's failure. (The update
+// service starts tasks of its own: its commands go to it directly.)
 shell::Handler detached(Body body, Spawn spawn) {
   return [body = std::move(body), spawn](bridge::Invocation invocation, const shell::AppPtr& app) {
     auto owned = std::make_shared<bridge::Invocation>(std::move(invocation));
@@ -39,11 +40,18 @@ shell::Handler detached(Body body, Spawn spawn) {
   };
 }
 
-// One of the update service's commands, given the host over the application's handle.
-Body update_command(UpdateServicePtr updates, Answer (update::UpdateService::*command)(update::UpdateHost&)) {
-  return [updates = std::move(updates), command](const bridge::Invocation&, const shell::AppPtr& app) {
-    ShellUpdateHost host(app);
-    return ((*updates).*command)(host);
+// Hands the invocation to the update service, which starts its own task on the runtime and
+// replies from there; the page's promise is settled with the reply.
+update::Reply settle_with(bridge::Invocation invocation) {
+  auto owned = std::make_shared<bridge::Invocation>(std::move(invocation));
+  return [owned](Result<update::Answer> answer) { owned->responder.settle(std::move(answer)); };
+}
+
+using UpdateCommand = void (update::UpdateService::*)(std::shared_ptr<update::UpdateHost>, update::Reply);
+
+shell::Handler update_command(UpdateServicePtr updates, UpdateCommand command) {
+  return [updates = std::move(updates), command](bridge::Invocation invocation, const shell::AppPtr& app) {
+    ((*updates).*command)(std::make_shared<ShellUpdateHost>(app), settle_with(std::move(invocation)));
   };
 }
 
@@ -59,20 +67,19 @@ shell::HandlerTable command_table(UpdateServicePtr updates, Spawn spawn) {
   };
   return {
       {"open_url", detached(open, spawn)},
-      {"check_for_update", detached(update_command(updates, &update::UpdateService::check_for_update), spawn)},
-      {"download_and_install_update",
-       detached(update_command(updates, &update::UpdateService::download_and_install_update), spawn)},
-      {"do_install_update", detached(update_command(updates, &update::UpdateService::do_install_update), spawn)},
+      {"check_for_update", update_command(updates, &update::UpdateService::check_for_update)},
+      {"download_and_install_update", update_command(updates, &update::UpdateService::download_and_install_update)},
+      {"do_install_update", update_command(updates, &update::UpdateService::do_install_update)},
   };
 }
 
-shell::Handler update_module(UpdateServicePtr updates, Spawn spawn) {
-  return detached(
-      [updates = std::move(updates)](const bridge::Invocation& call, const shell::AppPtr& app) {
-        ShellUpdateHost host(app);
-        return updates->call_operation(call.command, call.args, host);
-      },
-      spawn);
+shell::Handler update_module(UpdateServicePtr updates) {
+  return [updates = std::move(updates)](bridge::Invocation invocation, const shell::AppPtr& app) {
+    auto operation = invocation.command;
+    auto args = std::move(invocation.args);
+    updates->call_operation(std::move(operation), std::move(args), std::make_shared<ShellUpdateHost>(app),
+                            settle_with(std::move(invocation)));
+  };
 }
 
 Result<nlohmann::ordered_json> open_url(const shell::AppPtr& app, const std::string& text) {

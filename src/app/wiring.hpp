@@ -15,11 +15,12 @@ using UpdateServicePtr = std::shared_ptr<update::UpdateService>;
 // Starts a detached task (the runtime in the program, an inline or recording runner in tests).
 using Spawn = std::function<void(std::function<void()>)>;
 
-// The four commands by name, each run as a detached task through `spawn`.
+// The four commands by name: open_url as a detached task through `spawn`, the three update
+// commands as the update service's own tasks.
 shell::HandlerTable command_table(UpdateServicePtr updates, Spawn spawn);
 
-// The module "updater": the update global object's operations, run through `spawn`.
-shell::Handler update_module(UpdateServicePtr updates, Spawn spawn);
+// The module "updater": the update global object's operations, as the update service's tasks.
+shell::Handler update_module(UpdateServicePtr updates);
 
 // open_url: parse the text as an absolute URL, then open window "external" on it.
 Result<nlohmann::ordered_json> open_url(const shell::AppPtr& app, const std::string& text);

@@ -1,10 +1,9 @@
 // quenlor-serve: the development server. Answers every request on 127.0.0.1 through the site
 // request resolver, from the store compiled into it or (with --root) from a site folder.
 #include "directory_source.hpp"
+#include "http_server.hpp"
 #include "site/resolver.hpp"
 #include "site_data/compiled_store.hpp"
-
-#include <httplib.h>
 
 #include <iostream>
 #include <memory>
@@ -60,42 +59,28 @@ int main(int argc, char** argv) {
   const quenlor::site::SiteSource& source =
       directory ? static_cast<const quenlor::site::SiteSource&>(*directory) : quenlor::site_data::compiled_site_store();
 
-  httplib::Server server;
-  quenlor::site::ServeSettings context;
-  auto handler = [&](const httplib::Request& request, httplib::Response& response) {
-    // Send the resolver's bytes as they are. The system's cpp-httplib is built with on-the-fly
-    // Brotli and gzip, which would otherwise recompress every page per request (hundreds of
-    // milliseconds a page); the request object is the server's own, so dropping the header is sound.
-    const_cast<httplib::Request&>(request).headers.erase("Accept-Encoding");
-    // The raw target (path and query, still percent-encoded) in the private-scheme form.
-    const std::string uri = "quenlor://localhost" + request.target;
-    const auto answer = quenlor::site::handle_site_request(source, uri, context);
-    response.status = answer.status;
-    std::string content_type = "application/octet-stream";
-    for (const auto& header : answer.headers) {
-      if (header.name == "Content-Type") {
-        content_type = header.value;
-      } else if (quenlor::site::is_sendable_header_value(header.value)) {
-        response.set_header(header.name, header.value);
-      }
-    }
-    response.set_content(reinterpret_cast<const char*>(answer.body.data()), answer.body.size(), content_type);
-  };
-  const char* everything = R"(.*)";
-  server.Get(everything, handler);
-  server.Post(everything, handler);
-  server.Put(everything, handler);
-  server.Patch(everything, handler);
-  server.Delete(everything, handler);
-  server.Options(everything, handler);
-
-  const int bound = port == 0 ? server.bind_to_any_port("127.0.0.1") : (server.bind_to_port("127.0.0.1", port) ? port : -1);
+  const int bound = quenlor::serve::listen_on_loopback(port);
   if (bound < 0) {
     std::cerr << "quenlor-serve: cannot listen on 127.0.0.1:" << port << "\n";
     return 1;
   }
+  quenlor::site::ServeSettings context;
   context.window_origin = "http://127.0.0.1:" + std::to_string(bound);
+  // Every method, with or without a body, gets the resolver's answer.
+  const quenlor::serve::Handler handler = [&](const quenlor::serve::Request& request) {
+    // The raw target (path and query, still percent-encoded) in the private-scheme form.
+    const auto answer = quenlor::site::handle_site_request(source, "quenlor://localhost" + request.target, context);
+    quenlor::serve::Answer sent{answer.status, {}, answer.body};
+    bool typed = false;
+    for (const auto& header : answer.headers) {
+      if (!quenlor::site::is_sendable_header_value(header.value)) continue;
+      typed = typed || header.name == "Content-Type";
+      sent.headers.emplace_back(header.name, header.value);
+    }
+    if (!typed) sent.headers.emplace_back("Content-Type", "application/octet-stream");
+    return sent;
+  };
   std::cout << "quenlor-serve: serving " << (root.empty() ? std::string("the compiled-in site") : root) << " at "
             << context.window_origin << "/" << std::endl;
-  return server.listen_after_bind() ? 0 : 1;
+  quenlor::serve::serve_forever(handler);
 }

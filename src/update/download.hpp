@@ -6,25 +6,31 @@
 #include "update/update_check.hpp"
 #include "util/result.hpp"
 
+#include <asio/awaitable.hpp>
+
 #include <cstdint>
 #include <span>
 #include <string>
 
 namespace quenlor::update {
 
+// The largest installer taken: far above any real one, and a bound on what a hostile server
+// can make the program hold in memory.
+inline constexpr std::size_t kInstallerLimit = std::size_t(512) << 20;
+
 // The installation download: Accept "application/octet-stream", the updater's User-Agent, no
-// time limit. A status outside 200–299 fails with
+// time limit (only the client's stall limit). A status outside 200–299 fails with
 // "Download request failed with status: `404 Not Found`".
-Result<std::string> download_for_install(const UpdateRecord& record, net::ClientOptions client);
+asio::awaitable<Result<std::string>> download_for_install(net::TransferEngine& engine, std::string url,
+                                                          util::SemVer current_version, net::ClientOptions client);
 
 // The desktop copy's download: Accept "*/*", no User-Agent, `limit` for the response and again
 // for the body. A status outside 200–299 fails with the client's status text.
-Result<std::string> download_for_desktop(const UpdateRecord& record, net::ClientOptions client,
-                                                        std::chrono::milliseconds limit);
+asio::awaitable<Result<std::string>> download_for_desktop(net::TransferEngine& engine, std::string url,
+                                                          net::ClientOptions client, std::chrono::milliseconds limit);
 
-// Nullopt when `bytes` carry a valid signature of the record by `pubkey`.
-Result<void> verify_download(const UpdateRecord& record, const std::string& pubkey,
-                                       std::span<const std::uint8_t> bytes);
+// Success when `bytes` carry a valid signature of the record by `pubkey`.
+Result<void> verify_download(const UpdateRecord& record, const std::string& pubkey, std::span<const std::uint8_t> bytes);
 
 // A byte view of a downloaded body.
 inline std::span<const std::uint8_t> as_bytes(const std::string& body) {

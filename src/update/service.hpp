@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,6 +25,10 @@ inline constexpr std::string_view kModule = "updater";
 inline constexpr std::array<std::string_view, 4> kOperations = {kOperationCheck, kOperationDownload, kOperationInstall,
                                                                 kOperationDownloadAndInstall};
 
+// An answer for the page (members in the order written) and where it goes.
+using Answer = nlohmann::ordered_json;
+using Reply = std::function<void(Result<Answer>)>;
+
 class UpdateService {
  public:
   virtual ~UpdateService() = default;
@@ -32,25 +37,21 @@ class UpdateService {
   // endpoint that is not https) stops the program with exit status 101 and the message.
   // `app_name` (the product name) names the installer's working folder and file.
   static Result<std::shared_ptr<UpdateService>> create(const nlohmann::json& updater_settings,
-                                                        std::string current_version,
-                                                        std::string app_name = "Quenlor");
+                                                       std::string current_version,
+                                                       std::string app_name = "Quenlor");
 
   // Starts the startup update check as a detached task on the runtime (waits two seconds,
   // checks, prompts in window "main"). Returns at once.
   virtual void start_startup_check(std::shared_ptr<UpdateHost> host) = 0;
 
-  // The three commands; each runs on a runtime worker and may block on the network.
-  // check_for_update answers whether a newer release exists. download_and_install_update, despite
-  // its name, only saves a verified copy of the installer on the desktop and asks again;
-  // do_install_update downloads and verifies the installer once more, starts it and ends the
-  // program.
-  virtual Result<nlohmann::ordered_json> check_for_update(UpdateHost& host) = 0;
-  virtual Result<nlohmann::ordered_json> download_and_install_update(UpdateHost& host) = 0;
-  virtual Result<nlohmann::ordered_json> do_install_update(UpdateHost& host) = 0;
-
-  // One of the update global object's operations (identifiers above), on a runtime worker.
-  virtual Result<nlohmann::ordered_json> call_operation(std::string_view operation, const nlohmann::json& args,
-                                                 UpdateHost& host) = 0;
+  // The three commands and the update global object's operations (identifiers above). Each
+  // starts a task on the runtime and returns at once; the task waits on the network without
+  // holding a thread and calls `reply` exactly once, also when something unforeseen fails.
+  virtual void check_for_update(std::shared_ptr<UpdateHost> host, Reply reply) = 0;
+  virtual void download_and_install_update(std::shared_ptr<UpdateHost> host, Reply reply) = 0;
+  virtual void do_install_update(std::shared_ptr<UpdateHost> host, Reply reply) = 0;
+  virtual void call_operation(std::string operation, nlohmann::json args, std::shared_ptr<UpdateHost> host,
+                              Reply reply) = 0;
 };
 
 }  // namespace quenlor::update

@@ -10,7 +10,11 @@
 #include "update/prompts.hpp"
 #include "update/update_check.hpp"
 
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
 #include <asio/steady_timer.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
 
 #include <cstdio>
 #include <map>
@@ -20,10 +24,15 @@ namespace quenlor::update {
 namespace {
 
 using nlohmann::json;
-// Answers keep their members in the order they are written.
-using Answer = nlohmann::ordered_json;
 
 constexpr std::string_view kNoUpdate = "没有可用更新";
+
+// The engine every update transfer runs on: the runtime's own, made with it and, like it,
+// never destroyed.
+net::TransferEngine& runtime_transfers() {
+  static auto* engine = new net::TransferEngine(runtime::get().get_executor());
+  return *engine;
+}
 
 class UpdateServiceImpl final : public UpdateService, public std::enable_shared_from_this<UpdateServiceImpl> {
  public:
@@ -32,59 +41,24 @@ class UpdateServiceImpl final : public UpdateService, public std::enable_shared_
 
   void start_startup_check(std::shared_ptr<UpdateHost> host) override {
     log("[Updater] Checking for updates...");
-    auto timer = std::make_shared<asio::steady_timer>(runtime::get(), environment_.startup_delay);
-    timer->async_wait([self = shared_from_this(), timer, host](const std::error_code& error) {
-      if (!error) self->run_startup_check(*host);
-    });
+    asio::co_spawn(runtime::get(), startup_check(shared_from_this(), std::move(host)), asio::detached);
   }
 
-  Result<Answer> check_for_update(UpdateHost&) override {
-    auto checked = check();
-    if (!checked.ok()) return checked.error();
-    const auto& record = checked.value();
-    if (!record) return Answer{{"available", false}, {"version", nullptr}, {"body", nullptr}};
-    return Answer{{"available", true},
-                {"version", record->version.to_string()},
-                {"body", record->notes ? Answer(*record->notes) : Answer(nullptr)}};
+  void check_for_update(std::shared_ptr<UpdateHost>, Reply reply) override {
+    spawn("check_for_update", check_answer(), std::move(reply));
   }
 
-  Result<Answer> download_and_install_update(UpdateHost& host) override {
-    auto record = newer_release();
-    if (!record.ok()) return record.error();
-    const UpdateRecord& update = record.value();
-    const auto desktop = platform::desktop_folder();
-    if (!desktop) return Failure{"无法获取桌面路径"};
-    const std::string file_name = "Quenlor_" + update.version.to_string() + "_x64-setup.exe";
-
-    auto body = download_for_desktop(update, context_.client, environment_.desktop_download_limit);
-    if (!body.ok()) return body.error();
-    const auto& bytes = body.value();
-    // Nothing unverified is put where the user would run it.
-    if (auto failure = verify_download(update, context_.settings.pubkey, as_bytes(bytes)); !failure.ok()) return failure.error();
-
-    std::error_code error;
-    std::filesystem::create_directories(*desktop, error);
-    if (error) return Failure{"cannot create " + desktop->string() + ": " + error.message()};
-    if (auto failure = write_file(*desktop / file_name, as_bytes(bytes)); !failure.ok()) return failure.error();
-
-    if (!host.evaluate_in_window("main", second_prompt_script(file_name))) return Failure{"窗口不存在"};
-    return Answer(nullptr);
+  void download_and_install_update(std::shared_ptr<UpdateHost> host, Reply reply) override {
+    spawn("download_and_install_update", save_on_desktop(std::move(host)), std::move(reply));
   }
 
-  Result<Answer> do_install_update(UpdateHost& host) override {
-    auto downloaded = download_verified();
-    if (!downloaded.ok()) return downloaded.error();
-    auto& [record, bytes] = downloaded.value();
-    if (auto failure = install(record, bytes, host); !failure.ok()) return failure.error();
-    return Answer(nullptr);  // not reached: a started installer ends the program
+  void do_install_update(std::shared_ptr<UpdateHost> host, Reply reply) override {
+    spawn("do_install_update", install_newest(std::move(host)), std::move(reply));
   }
 
-  Result<Answer> call_operation(std::string_view operation, const json& args, UpdateHost& host) override {
-    if (operation == kOperationCheck) return check_operation();
-    if (operation == kOperationDownload) return download_operation();
-    if (operation == kOperationInstall) return install_operation(args, host);
-    if (operation == kOperationDownloadAndInstall) return do_install_update(host);
-    return Failure{"unknown update operation " + std::string(operation)};
+  void call_operation(std::string operation, json args, std::shared_ptr<UpdateHost> host, Reply reply) override {
+    const std::string name = operation;
+    spawn(name, operation_answer(std::move(operation), std::move(args), std::move(host)), std::move(reply));
   }
 
  private:
@@ -95,54 +69,60 @@ class UpdateServiceImpl final : public UpdateService, public std::enable_shared_
 
   void log(const std::string& line) const { environment_.log(line); }
 
-  Result<std::optional<UpdateRecord>> check() const {
-    if (context_.settings.endpoints.empty()) return Failure{"Updater does not have any endpoints set."};
-    return run_update_check(context_);
+  // Runs `work` on the runtime and hands its answer to `reply`. Whatever escapes it (nothing
+  // should) is logged and answered as an error instead of ending the program.
+  void spawn(std::string what, asio::awaitable<Result<Answer>> work, Reply reply) {
+    asio::co_spawn(runtime::get(), guarded(shared_from_this(), std::move(what), std::move(work), std::move(reply)),
+                   asio::detached);
   }
 
-  Result<UpdateRecord> newer_release() const {
-    auto checked = check();
-    if (!checked.ok()) return checked.error();
-    auto& record = checked.value();
-    if (!record) return Failure{std::string(kNoUpdate)};
-    return std::move(*record);
-  }
-
-  Result<Verified> download_verified() const {
-    auto record = newer_release();
-    if (!record.ok()) return record.error();
-    auto body = download_for_install(record.value(), context_.client);
-    if (!body.ok()) return body.error();
-    Verified verified{std::move(record).value(), std::move(body).value()};
-    if (auto failure = verify_download(verified.record, context_.settings.pubkey, as_bytes(verified.bytes)); !failure.ok()) {
-      return failure.error();
+  static asio::awaitable<void> guarded(std::shared_ptr<UpdateServiceImpl> self, std::string what,
+                                       asio::awaitable<Result<Answer>> work, Reply reply) {
+    std::optional<Result<Answer>> answer;
+    std::string problem;
+    try {
+      answer.emplace(co_await std::move(work));
+    } catch (const std::exception& error) {
+      problem = error.what();
+    } catch (...) {
+      problem = "an unknown error";
     }
-    return verified;
+    if (!answer) {
+      self->log("[Updater] " + what + " failed unexpectedly: " + problem);
+      answer.emplace(Failure{what + " failed unexpectedly: " + problem});
+    }
+    reply(std::move(*answer));
   }
 
-  Result<void> install(const UpdateRecord& record, const std::string& bytes, UpdateHost& host) const {
-    auto temp = platform::temp_folder();
-    if (!temp.ok()) return temp.error();
-    auto prepared = prepare_installer(as_bytes(bytes), record, context_.settings, environment_.own_arguments,
-                                      temp.value());
-    if (!prepared.ok()) return prepared.error();
-    return start_and_exit(prepared.value(), host);
+  static asio::awaitable<void> startup_check(std::shared_ptr<UpdateServiceImpl> self, std::shared_ptr<UpdateHost> host) {
+    std::string problem;
+    try {
+      asio::steady_timer timer(co_await asio::this_coro::executor, self->environment_.startup_delay);
+      co_await timer.async_wait(asio::use_awaitable);
+      co_await self->run_startup_check(*host);
+      co_return;
+    } catch (const std::exception& error) {
+      problem = error.what();
+    } catch (...) {
+      problem = "an unknown error";
+    }
+    self->log("[Updater] Check failed: " + problem);
   }
 
-  void run_startup_check(UpdateHost& host) {
+  asio::awaitable<void> run_startup_check(UpdateHost& host) {
     if (context_.settings.endpoints.empty()) {
       log("[Updater] Builder failed: Updater does not have any endpoints set.");
-      return;
+      co_return;
     }
-    auto checked = run_update_check(context_);
+    auto checked = co_await run_update_check(context_, runtime_transfers());
     if (!checked.ok()) {
       log("[Updater] Check failed: " + checked.error().message);
-      return;
+      co_return;
     }
     const auto& record = checked.value();
     if (!record) {
       log("[Updater] No updates available");
-      return;
+      co_return;
     }
     const std::string version = record->version.to_string();
     log("[Updater] New version found: " + version);
@@ -150,29 +130,120 @@ class UpdateServiceImpl final : public UpdateService, public std::enable_shared_
     (void)host.evaluate_in_window("main", first_prompt_script(version, record->notes.value_or(std::string(kNotesDefault))));
   }
 
-  Result<Answer> check_operation() const {
-    auto checked = check();
-    if (!checked.ok()) return checked.error();
+  asio::awaitable<Result<std::optional<UpdateRecord>>> check() {
+    if (context_.settings.endpoints.empty()) {
+      co_return Result<std::optional<UpdateRecord>>(Failure{"Updater does not have any endpoints set."});
+    }
+    co_return co_await run_update_check(context_, runtime_transfers());
+  }
+
+  asio::awaitable<Result<UpdateRecord>> newer_release() {
+    auto checked = co_await check();
+    if (!checked.ok()) co_return Result<UpdateRecord>(checked.error());
+    auto& record = checked.value();
+    if (!record) co_return Result<UpdateRecord>(Failure{std::string(kNoUpdate)});
+    co_return Result<UpdateRecord>(std::move(*record));
+  }
+
+  asio::awaitable<Result<Verified>> download_verified() {
+    auto record = co_await newer_release();
+    if (!record.ok()) co_return Result<Verified>(record.error());
+    auto body = co_await download_for_install(runtime_transfers(), record.value().download_url,
+                                              record.value().current_version, context_.client);
+    if (!body.ok()) co_return Result<Verified>(body.error());
+    Verified verified{std::move(record.value()), std::move(body.value())};
+    if (auto verifying = verify_download(verified.record, context_.settings.pubkey, as_bytes(verified.bytes));
+        !verifying.ok()) {
+      co_return Result<Verified>(verifying.error());
+    }
+    co_return Result<Verified>(std::move(verified));
+  }
+
+  asio::awaitable<Result<Answer>> check_answer() {
+    auto checked = co_await check();
+    if (!checked.ok()) co_return Result<Answer>(checked.error());
     const auto& record = checked.value();
-    if (!record) return Answer(nullptr);
-    return Answer{{"version", record->version.to_string()},
-                {"current_version", record->current_version.to_string()},
-                {"date", record->pub_date ? Answer(*record->pub_date) : Answer(nullptr)},
-                {"body", record->notes ? Answer(*record->notes) : Answer(nullptr)},
-                {"raw_json", record->raw_manifest}};
+    if (!record) co_return Result<Answer>(Answer{{"available", false}, {"version", nullptr}, {"body", nullptr}});
+    co_return Result<Answer>(Answer{{"available", true},
+                                    {"version", record->version.to_string()},
+                                    {"body", record->notes ? Answer(*record->notes) : Answer(nullptr)}});
+  }
+
+  asio::awaitable<Result<Answer>> save_on_desktop(std::shared_ptr<UpdateHost> host) {
+    auto record = co_await newer_release();
+    if (!record.ok()) co_return Result<Answer>(record.error());
+    const UpdateRecord& update = record.value();
+    const auto desktop = platform::desktop_folder();
+    if (!desktop) co_return Result<Answer>(Failure{"无法获取桌面路径"});
+    const std::string file_name = "Quenlor_" + update.version.to_string() + "_x64-setup.exe";
+
+    auto body = co_await download_for_desktop(runtime_transfers(), update.download_url, context_.client,
+                                              environment_.desktop_download_limit);
+    if (!body.ok()) co_return Result<Answer>(body.error());
+    const std::string& bytes = body.value();
+    // Nothing unverified is put where the user would run it.
+    if (auto verifying = verify_download(update, context_.settings.pubkey, as_bytes(bytes)); !verifying.ok()) {
+      co_return Result<Answer>(verifying.error());
+    }
+
+    std::error_code error;
+    std::filesystem::create_directories(*desktop, error);
+    if (error) co_return Result<Answer>(Failure{"cannot create " + desktop->string() + ": " + error.message()});
+    if (auto written = write_file(*desktop / file_name, as_bytes(bytes)); !written.ok()) {
+      co_return Result<Answer>(written.error());
+    }
+    if (!host->evaluate_in_window("main", second_prompt_script(file_name))) co_return Result<Answer>(Failure{"窗口不存在"});
+    co_return Result<Answer>(Answer(nullptr));
+  }
+
+  asio::awaitable<Result<Answer>> install_newest(std::shared_ptr<UpdateHost> host) {
+    auto downloaded = co_await download_verified();
+    if (!downloaded.ok()) co_return Result<Answer>(downloaded.error());
+    if (auto installed = install(downloaded.value().record, downloaded.value().bytes, *host); !installed.ok()) {
+      co_return Result<Answer>(installed.error());
+    }
+    co_return Result<Answer>(Answer(nullptr));  // not reached: a started installer ends the program
+  }
+
+  asio::awaitable<Result<Answer>> operation_answer(std::string operation, json args, std::shared_ptr<UpdateHost> host) {
+    if (operation == kOperationCheck) co_return co_await check_operation();
+    if (operation == kOperationDownload) co_return co_await download_operation();
+    if (operation == kOperationInstall) co_return install_operation(args, *host);
+    if (operation == kOperationDownloadAndInstall) co_return co_await install_newest(std::move(host));
+    co_return Result<Answer>(Failure{"unknown update operation " + operation});
+  }
+
+  Result<void> install(const UpdateRecord& record, const std::string& bytes, UpdateHost& host) const {
+    auto temp = platform::temp_folder();
+    if (!temp.ok()) return temp.error();
+    auto prepared = prepare_installer(as_bytes(bytes), record, context_.settings, environment_.own_arguments, temp.value());
+    if (!prepared.ok()) return prepared.error();
+    return start_and_exit(prepared.value(), host);
+  }
+
+  asio::awaitable<Result<Answer>> check_operation() {
+    auto checked = co_await check();
+    if (!checked.ok()) co_return Result<Answer>(checked.error());
+    const auto& record = checked.value();
+    if (!record) co_return Result<Answer>(Answer(nullptr));
+    co_return Result<Answer>(Answer{{"version", record->version.to_string()},
+                                    {"current_version", record->current_version.to_string()},
+                                    {"date", record->pub_date ? Answer(*record->pub_date) : Answer(nullptr)},
+                                    {"body", record->notes ? Answer(*record->notes) : Answer(nullptr)},
+                                    {"raw_json", record->raw_manifest}});
   }
 
   // Keeps the verified download (only the latest) until "install" asks for it by its id.
-  Result<Answer> download_operation() {
-    auto downloaded = download_verified();
-    if (!downloaded.ok()) return downloaded.error();
+  asio::awaitable<Result<Answer>> download_operation() {
+    auto downloaded = co_await download_verified();
+    if (!downloaded.ok()) co_return Result<Answer>(downloaded.error());
     auto& verified = downloaded.value();
     Answer answer{{"version", verified.record.version.to_string()}, {"size", verified.bytes.size()}};
     std::lock_guard lock(pending_mutex_);
     answer["id"] = ++last_download_id_;
     pending_.reset();
     pending_.emplace(last_download_id_, std::move(verified));
-    return answer;
+    co_return Result<Answer>(std::move(answer));
   }
 
   Result<Answer> install_operation(const json& args, UpdateHost& host) {
@@ -186,7 +257,7 @@ class UpdateServiceImpl final : public UpdateService, public std::enable_shared_
       if (pending_ && pending_->first == id->get<std::uint64_t>()) taken.swap(pending_);
     }
     if (!taken) return Failure{"no verified download with id " + id->dump() + "; download the update first"};
-    if (auto failure = install(taken->second.record, taken->second.bytes, host); !failure.ok()) return failure.error();
+    if (auto installed = install(taken->second.record, taken->second.bytes, host); !installed.ok()) return installed.error();
     return Answer(nullptr);
   }
 
@@ -235,14 +306,14 @@ ServiceEnvironment running_environment() {
 }
 
 Result<std::shared_ptr<UpdateService>> make_update_service(const json& updater_settings, std::string current_version,
-                                                            std::string app_name, ServiceEnvironment environment) {
+                                                           std::string app_name, ServiceEnvironment environment) {
   auto settings = read_settings(updater_settings);
   if (!settings.ok()) return settings.error();
   auto version = util::SemVer::parse(current_version);
   if (!version.ok()) return version.error();
   CheckContext context{
-      .settings = std::move(settings).value(),
-      .current_version = std::move(version).value(),
+      .settings = std::move(settings.value()),
+      .current_version = std::move(version.value()),
       .identity = environment.identity,
       .app_name = std::move(app_name),
       .client = {},
@@ -251,11 +322,12 @@ Result<std::shared_ptr<UpdateService>> make_update_service(const json& updater_s
   context.client.accept_invalid_certificates = context.settings.accept_invalid_certificates;
   context.client.accept_invalid_hostnames = context.settings.accept_invalid_hostnames;
   context.client.extra_ca_pem = environment.extra_ca_pem;
+  context.client.stall_limit = environment.stall_limit;
   return std::shared_ptr<UpdateService>(std::make_shared<UpdateServiceImpl>(std::move(context), std::move(environment)));
 }
 
 Result<std::shared_ptr<UpdateService>> UpdateService::create(const json& updater_settings,
-                                                               std::string current_version, std::string app_name) {
+                                                              std::string current_version, std::string app_name) {
   return make_update_service(updater_settings, std::move(current_version), std::move(app_name), running_environment());
 }
 

@@ -20,6 +20,7 @@ struct ServiceEnvironment {
   std::chrono::milliseconds startup_delay{2000};
   std::chrono::milliseconds desktop_download_limit{30000};  // for the response, then for the body
   std::optional<std::string> extra_ca_pem;       // absent: the build's compiled-in CA file
+  std::chrono::seconds stall_limit{60};          // a transfer that receives nothing this long ends
   std::vector<std::string> own_arguments;        // the program's arguments after its path
 };
 
@@ -28,7 +29,7 @@ struct ServiceEnvironment {
 ServiceEnvironment running_environment();
 
 Result<std::shared_ptr<UpdateService>> make_update_service(const nlohmann::json& updater_settings,
-                                                            std::string current_version, std::string app_name,
-                                                            ServiceEnvironment environment);
+                                                           std::string current_version, std::string app_name,
+                                                           ServiceEnvironment environment);
 
 }  // namespace quenlor::update

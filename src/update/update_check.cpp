@@ -1,6 +1,7 @@
 #include "update/update_check.hpp"
 
 #include "net/url.hpp"
+#include "update/json_text.hpp"
 
 namespace quenlor::update {
 namespace {
@@ -47,59 +48,63 @@ std::string substitute_url_variables(std::string url, const CheckContext& contex
   return url;
 }
 
-Result<std::optional<UpdateRecord>> run_update_check(const CheckContext& context) {
-  if (context.settings.endpoints.empty()) return Failure{"Updater does not have any endpoints set."};
+asio::awaitable<Result<std::optional<UpdateRecord>>> run_update_check(CheckContext context,
+                                                                      net::TransferEngine& engine) {
+  using Checked = Result<std::optional<UpdateRecord>>;
+  if (context.settings.endpoints.empty()) co_return Failure{"Updater does not have any endpoints set."};
 
-  std::optional<Failure> remembered;  // the last failure, reported when no endpoint answers
+  std::optional<Failure> remembered;
   std::optional<RemoteRelease> kept;
   nlohmann::json kept_manifest;
   net::ClientOptions options = context.client;
   options.accept = "application/json";
   options.user_agent = updater_user_agent(context.current_version);
+  options.max_body = kManifestLimit;
 
   for (const auto& endpoint : context.settings.endpoints) {
     auto parsed = net::parse_absolute_url(substitute_url_variables(endpoint, context));
-    if (!parsed.ok()) return parsed.error();
-    const std::string& url = parsed.value().text;
+    if (!parsed.ok()) co_return Checked(parsed.error());
+    const std::string url = parsed.value().text;
 
-    auto answer = net::http_get(url, options);
+    auto answer = co_await net::http_get(engine, url, options);
     if (!answer.ok()) {
       remembered = answer.error();  // a later transport failure replaces an earlier one
       continue;
     }
-    const auto& response = answer.value();
+    const net::Response& response = answer.value();
+    // Outside 2xx the answer is passed over whatever its body did: the remembered error stays.
     if (!response.is_success()) continue;
-    if (response.status == 204) return std::optional<UpdateRecord>{};
+    if (response.status == 204) co_return Checked(std::optional<UpdateRecord>{});
+    // A 2xx answer whose body broke off (or passed the limit) ends the check at once.
+    if (response.body_failure) co_return Checked(*response.body_failure);
 
-    nlohmann::json manifest;
-    try {
-      manifest = nlohmann::json::parse(response.body);
-    } catch (const nlohmann::json::parse_error& error) {
-      return Failure{"error decoding response body from url (" + url + "): " + error.what()};
+    auto manifest = read_json_text(response.body);
+    if (!manifest.ok()) {
+      co_return Checked(Failure{"error decoding response body from url (" + url + "): " + manifest.error().message});
     }
-    auto release = read_release(manifest);
+    auto release = read_release(manifest.value());
     if (!release.ok()) {
       remembered = release.error();
       continue;
     }
-    kept = std::move(release).value();
-    kept_manifest = std::move(manifest);
+    kept = std::move(release.value());
+    kept_manifest = std::move(manifest.value());
     remembered.reset();
     break;
   }
 
-  if (remembered) return *remembered;
-  if (!kept) return Failure{"Could not fetch a valid release JSON from the remote"};
+  if (remembered) co_return Checked(*remembered);
+  if (!kept) co_return Checked(Failure{"Could not fetch a valid release JSON from the remote"});
 
   // A rebuilt release (same version, later build part) counts as newer; nothing lower or equal
   // ever does, so no downgrade is offered.
   const bool newer = util::compare_with_build(kept->version, context.current_version) > 0;
   auto entry = choose_platform_entry(*kept, context.identity);
-  if (!entry.ok()) return entry.error();
-  if (!newer) return std::optional<UpdateRecord>{};
+  if (!entry.ok()) co_return Checked(entry.error());
+  if (!newer) co_return Checked(std::optional<UpdateRecord>{});
 
   auto& chosen = entry.value();
-  return std::optional<UpdateRecord>{UpdateRecord{
+  co_return Checked(std::optional<UpdateRecord>{UpdateRecord{
       .version = kept->version,
       .notes = kept->notes,
       .pub_date = kept->pub_date,
@@ -109,7 +114,7 @@ Result<std::optional<UpdateRecord>> run_update_check(const CheckContext& context
       .current_version = context.current_version,
       .target = context.identity.target,
       .app_name = context.app_name,
-  }};
+  }});
 }
 
 }  // namespace quenlor::update

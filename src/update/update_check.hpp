@@ -8,6 +8,7 @@
 #include "util/result.hpp"
 #include "util/semver.hpp"
 
+#include <asio/awaitable.hpp>
 #include <nlohmann/json.hpp>
 
 #include <optional>
@@ -44,7 +45,12 @@ std::string updater_user_agent(const util::SemVer& current_version);
 // their percent-encoded forms first, then plain).
 std::string substitute_url_variables(std::string url, const CheckContext& context);
 
-// Runs the check. Nullopt: no newer release. Failure: the texts of the update check.
-Result<std::optional<UpdateRecord>> run_update_check(const CheckContext& context);
+// A manifest is a few kilobytes; a body past this ends the check.
+inline constexpr std::size_t kManifestLimit = std::size_t(1) << 20;
+
+// Runs the check on `engine`, waiting on the network without holding a thread. Nullopt: no
+// newer release. Failure: the texts of the update check.
+asio::awaitable<Result<std::optional<UpdateRecord>>> run_update_check(CheckContext context,
+                                                                      net::TransferEngine& engine);
 
 }  // namespace quenlor::update

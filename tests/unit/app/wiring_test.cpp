@@ -12,17 +12,33 @@
 namespace quenlor::app {
 namespace {
 
-using testing::Exited;
-using testing::RecordingApp;
+using test_support::Exited;
+using test_support::RecordingApp;
 
+// Replies at once, from the calling thread, as a service whose task finished at once would.
 class CountingService final : public update::UpdateService {
  public:
   int startup_checks = 0;
   std::vector<std::string> ran;
   void start_startup_check(std::shared_ptr<update::UpdateHost>) override { ++startup_checks; }
-  Result<nlohmann::ordered_json> check_for_update(update::UpdateHost&) override {
+  void check_for_update(std::shared_ptr<update::UpdateHost>, update::Reply reply) override {
     ran.push_back("check_for_update");
-    return nlohmann::ordered_json{{"available", false}, {"version", nullptr}, {"body", nullptr}};
+    reply(update::Answer{{"available", false}, {"version", nullptr}, {"body", nullptr}});
+  }
+  void download_and_install_update(std::shared_ptr<update::UpdateHost>, update::Reply reply) override {
+    ran.push_back("download_and_install_update");
+    reply(Failure{"无法获取桌面路径"});
+  }
+  void do_install_update(std::shared_ptr<update::UpdateHost>, update::Reply reply) override {
+    ran.push_back("do_install_update");
+    reply(Failure{"boom"});
+  }
+  void call_operation(std::string operation, nlohmann::json, std::shared_ptr<update::UpdateHost>,
+                      update::Reply reply) override {
+    ran.push_back(operation);
+    reply(nlohmann::json(nullptr));
+  }
+};
   }
   Result<nlohmann::ordered_json> download_and_install_update(update::UpdateHost&) override {
     ran.push_back("download_and_install_update");
@@ -66,7 +82,7 @@ std::string text_of(const Answer& answer) {
   return answer->ok() ? answer->value().dump() : "rejected: " + answer->error().message;
 }
 
-TEST(CommandTable, RunsTheFourCommandsAsTasksAndAnswersThroughTheResponder) {
+TEST(CommandTable, StartsTheFourCommandsAndAnswersThroughTheResponder) {
   Fixture s;
   const auto table = command_table(s.service, s.spawn);
   ASSERT_EQ(table.size(), 4u);
@@ -85,10 +101,10 @@ TEST(CommandTable, RunsTheFourCommandsAsTasksAndAnswersThroughTheResponder) {
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     table.at(cases[i].name)(invocation(cases[i].name, cases[i].args, answers[i]), s.app);
   }
-  // Nothing ran on the calling (main) thread.
-  EXPECT_TRUE(s.service->ran.empty());
+  // open_url did not run on the calling (main) thread; the update commands went to the service,
+  // which runs tasks of its own.
   EXPECT_TRUE(s.app->created.empty());
-  for (const auto& answer : answers) EXPECT_FALSE(answer.has_value());
+  EXPECT_FALSE(answers[0].has_value());
   s.run_tasks();
   for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(text_of(answers[i]), cases[i].expected) << cases[i].name;
   EXPECT_EQ(s.app->created.size(), 1u);  // the malformed open_url opened nothing
@@ -96,13 +112,11 @@ TEST(CommandTable, RunsTheFourCommandsAsTasksAndAnswersThroughTheResponder) {
                                                       "do_install_update"}));
 }
 
-TEST(UpdateModule, SendsTheOperationToTheServiceAsATask) {
+TEST(UpdateModule, SendsTheOperationToTheService) {
   Fixture s;
-  const auto module = update_module(s.service, s.spawn);
+  const auto module = update_module(s.service);
   Answer answer;
   module(invocation("updater:check", nlohmann::json::object(), answer), s.app);
-  EXPECT_TRUE(s.service->ran.empty());
-  s.run_tasks();
   EXPECT_EQ(s.service->ran, std::vector<std::string>{"updater:check"});
   EXPECT_EQ(text_of(answer), "null");
 }
@@ -127,6 +141,21 @@ TEST(SetUpHook, EvaluatesTheLinkScriptOnceInMainThenStartsTheCheckOnce) {
   EXPECT_EQ(s.app->evaluated[0].second, bridge::same_window_link_script());
   EXPECT_EQ(s.runtime_starts, 1);
   EXPECT_EQ(s.service->startup_checks, 1);
+}
+
+TEST(SetUpHook, AFailedEvaluationOfTheLinkScriptIsDroppedWithoutAMessage) {
+  Fixture s;
+  s.app->evaluations_fail = true;
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  const auto done = set_up(s.app, s.service, [&] { ++s.runtime_starts; });
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(done.ok());
+  EXPECT_EQ(s.app->evaluated.size(), 1u) << "the evaluation was asked for";
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(s.service->startup_checks, 1) << "start-up goes on";
 }
 
 TEST(SetUpHook, StopsWith101BeforeAnyCheckWhenWindowMainIsMissing) {

@@ -1,3 +1,4 @@
+#include "blocking_get.hpp"
 #include "https_fixture.hpp"
 #include "net/http_client.hpp"
 #include "net/url.hpp"
@@ -12,7 +13,7 @@ namespace {
 using namespace std::chrono_literals;
 using quenlor::Failure;
 using quenlor::net::ClientOptions;
-using quenlor::net::http_get;
+using quenlor::test::blocking_get;
 using quenlor::net::Response;
 using quenlor::test::LoopbackServer;
 using quenlor::test::ScopedEnv;
@@ -24,9 +25,10 @@ ClientOptions trusting_test_ca() {
   return options;
 }
 
+// The transport failure, or the failure of the body that followed a status.
 std::string failure_text(const quenlor::Result<Response>& outcome) {
-  const auto* failure = std::get_if<Failure>(&outcome);
-  return failure ? failure->message : std::string("(no failure)");
+  if (!outcome.ok()) return outcome.error().message;
+  return outcome.value().body_failure ? outcome.value().body_failure->message : std::string("(no failure)");
 }
 
 std::string header(const httplib::Headers& headers, const std::string& name) {
@@ -44,7 +46,7 @@ TEST(HttpClient, SendsOnlyTheStatedHeadersAndReadsTheBody) {
   ClientOptions options = trusting_test_ca();
   options.accept = "application/json";
   options.user_agent = "quenlor-updater/31.36.0";
-  auto outcome = http_get(server.url("/m.json"), options);
+  auto outcome = blocking_get(server.url("/m.json"), options);
   ASSERT_TRUE(outcome.ok()) << failure_text(outcome);
   EXPECT_EQ(outcome.value().status, 200);
   EXPECT_EQ(outcome.value().body, "{\"a\":1}");
@@ -57,7 +59,7 @@ TEST(HttpClient, SendsOnlyTheStatedHeadersAndReadsTheBody) {
   }
 
   // No user agent configured: none is sent; Accept defaults to */*.
-  auto plain = http_get(server.url("/m.json"), trusting_test_ca());
+  auto plain = blocking_get(server.url("/m.json"), trusting_test_ca());
   ASSERT_TRUE(plain.ok()) << failure_text(plain);
   EXPECT_FALSE(seen.count("User-Agent"));
   EXPECT_EQ(header(seen, "Accept"), "*/*");
@@ -71,19 +73,19 @@ TEST(HttpClient, ChecksCertificatesAndHostNamesUnlessTheSwitchesAllowOtherwise) 
   // Only the system roots: the test CA is unknown.
   ClientOptions system_only;
   system_only.extra_ca_pem = "";
-  const std::string untrusted = failure_text(http_get(server.url("/"), system_only));
+  const std::string untrusted = failure_text(blocking_get(server.url("/"), system_only));
   EXPECT_NE(untrusted.find("error sending request for url (" + server.url("/") + ")"), std::string::npos) << untrusted;
   EXPECT_NE(untrusted.find("certificate"), std::string::npos) << untrusted;
   system_only.accept_invalid_certificates = true;
-  EXPECT_TRUE(std::holds_alternative<Response>(http_get(server.url("/"), system_only)));
+  EXPECT_TRUE(blocking_get(server.url("/"), system_only).ok());
 
   // The certificate names 127.0.0.1 only; "localhost" does not match it.
   const std::string by_name = "https://localhost:" + std::to_string(server.port()) + "/";
-  const std::string mismatch = failure_text(http_get(by_name, trusting_test_ca()));
+  const std::string mismatch = failure_text(blocking_get(by_name, trusting_test_ca()));
   EXPECT_NE(mismatch.find(by_name), std::string::npos) << mismatch;
   ClientOptions any_name = trusting_test_ca();
   any_name.accept_invalid_hostnames = true;
-  auto accepted = http_get(by_name, any_name);
+  auto accepted = blocking_get(by_name, any_name);
   EXPECT_TRUE(accepted.ok()) << failure_text(accepted);
 }
 
@@ -103,15 +105,15 @@ TEST(HttpClient, PlainHttpOnlyWhenAllowedAndRedirectsStayOnAllowedSchemes) {
     response.set_content("final", "text/plain");
   });
 
-  EXPECT_NE(failure_text(http_get(plain.url("/"), trusting_test_ca())).find(plain.url("/")), std::string::npos);
-  EXPECT_TRUE(std::holds_alternative<Failure>(http_get(tls.url("/to-plain"), trusting_test_ca())));
-  auto followed = http_get(tls.url("/to-tls"), trusting_test_ca());
+  EXPECT_NE(failure_text(blocking_get(plain.url("/"), trusting_test_ca())).find(plain.url("/")), std::string::npos);
+  EXPECT_TRUE(!blocking_get(tls.url("/to-plain"), trusting_test_ca()).ok());
+  auto followed = blocking_get(tls.url("/to-tls"), trusting_test_ca());
   ASSERT_TRUE(followed.ok()) << failure_text(followed);
   EXPECT_EQ(followed.value().body, "final");
 
   ClientOptions allow = trusting_test_ca();
   allow.allow_plain_http = true;
-  auto direct = http_get(plain.url("/"), allow);
+  auto direct = blocking_get(plain.url("/"), allow);
   ASSERT_TRUE(direct.ok()) << failure_text(direct);
   EXPECT_EQ(direct.value().body, "plain");
 }
@@ -119,7 +121,7 @@ TEST(HttpClient, PlainHttpOnlyWhenAllowedAndRedirectsStayOnAllowedSchemes) {
 TEST(HttpClient, ReturnsEveryStatusAsAResponse) {
   LoopbackServer server;
   server.server().Get("/missing", [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
-  auto outcome = http_get(server.url("/missing"), trusting_test_ca());
+  auto outcome = blocking_get(server.url("/missing"), trusting_test_ca());
   ASSERT_TRUE(outcome.ok()) << failure_text(outcome);
   EXPECT_EQ(outcome.value().status, 404);
   EXPECT_FALSE(outcome.value().is_success());
@@ -143,14 +145,14 @@ TEST(HttpClient, TimeLimitsCoverTheResponseAndThenTheBody) {
   ClientOptions options = trusting_test_ca();
   options.response_timeout = 1000ms;
   options.body_timeout = 10000ms;
-  const std::string response_text = failure_text(http_get(server.url("/slow-response"), options));
+  const std::string response_text = failure_text(blocking_get(server.url("/slow-response"), options));
   EXPECT_NE(response_text.find("error sending request for url (" + server.url("/slow-response") + "): operation timed out"),
             std::string::npos)
       << response_text;
   // A generous wait for the response, so a slow handshake on a busy machine cannot end it first.
   options.response_timeout = 10000ms;
   options.body_timeout = 1000ms;
-  const std::string body_text = failure_text(http_get(server.url("/slow-body"), options));
+  const std::string body_text = failure_text(blocking_get(server.url("/slow-body"), options));
   EXPECT_NE(body_text.find("error reading the response body from url (" + server.url("/slow-body") +
                            "): operation timed out"),
             std::string::npos)
@@ -167,9 +169,9 @@ TEST(HttpClient, UsesTheProxyFromTheEnvironment) {
   ScopedEnv no_proxy_upper("NO_PROXY", nullptr);
   {
     ScopedEnv proxy("https_proxy", dead_proxy.c_str());
-    EXPECT_TRUE(std::holds_alternative<Failure>(http_get(server.url("/"), trusting_test_ca())));
+    EXPECT_TRUE(!blocking_get(server.url("/"), trusting_test_ca()).ok());
     ScopedEnv bypass("no_proxy", "127.0.0.1");
-    EXPECT_TRUE(std::holds_alternative<Response>(http_get(server.url("/"), trusting_test_ca())));
+    EXPECT_TRUE(blocking_get(server.url("/"), trusting_test_ca()).ok());
   }
 }
 

@@ -16,7 +16,7 @@ BackendFacts webkit_facts() { return {"quenlor://localhost", "quenlor-ipc://loca
 BackendFacts http_facts() { return {"http://quenlor.localhost", "http://ipc.localhost/", "", {}}; }
 
 struct Core {
-  std::shared_ptr<testing::RecordingApp> app = std::make_shared<testing::RecordingApp>();
+  std::shared_ptr<test_support::RecordingApp> app = std::make_shared<test_support::RecordingApp>();
   std::vector<std::string> ran;
   ShellCore core;
 

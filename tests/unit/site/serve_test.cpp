@@ -11,6 +11,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <filesystem>
 #include <fstream>
 #include <regex>
 
@@ -69,6 +74,29 @@ int exit_status_of(std::vector<std::string> args) {
 std::string file_text(const std::string& relative) {
   std::ifstream in(quenlor::test::placeholder_site() / relative, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Sends `request` as it is (no client fills anything in) and returns the whole answer.
+std::string raw_exchange(int port, const std::string& request) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string answer;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+      send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = recv(fd, buffer, sizeof(buffer), 0)) > 0) answer.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return answer;
+}
+
+std::string body_of(const std::string& answer) {
+  const auto end = answer.find("\r\n\r\n");
+  return end == std::string::npos ? std::string() : answer.substr(end + 4);
 }
 
 TEST(QuenlorServe, AnswersEveryMethodThroughTheResolver) {
@@ -132,6 +160,62 @@ TEST(QuenlorServe, BadFlagsGetUsageAndStatus2) {
            {"--port"}, {"--port", "http"}, {"--port", "70000"}, {"--root", "/no/such/folder"}, {"--verbose"}}) {
     EXPECT_EQ(exit_status_of(args), 2) << args[0];
   }
+}
+
+// Methods httplib would answer on its own (a POST or PATCH without a body, names it does not
+// know) reach the resolver like every other request.
+TEST(QuenlorServe, RequestsWithoutABodyAndUnknownMethodsGetTheResolversAnswer) {
+  Served served = start_server({"--port", "0", "--root", quenlor::test::placeholder_site().string()});
+  ASSERT_GT(served.port, 0);
+  const std::string expected = file_text("static/themes/o/js/js.js");
+  for (const char* method : {"POST", "PATCH", "PUT", "DELETE", "PROPFIND", "BREW", "GET"}) {
+    const std::string answer = raw_exchange(
+        served.port, std::string(method) + " /static/themes/o/js/js.js HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200 ", 0), 0u) << method << ": " << answer.substr(0, answer.find('\r'));
+    EXPECT_NE(answer.find("Content-Type: text/javascript\r\n"), std::string::npos) << method;
+    EXPECT_EQ(body_of(answer), expected) << method;
+  }
+  // A body, announced or chunked, changes nothing.
+  const std::string with_body = raw_exchange(
+      served.port,
+      "POST /static/themes/o/js/js.js HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+      "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n");
+  EXPECT_EQ(body_of(with_body), expected);
+  stop_server(served);
+}
+
+// Links inside the folder may point anywhere inside it; nothing outside it is ever read.
+TEST(QuenlorServe, SymbolicLinksNeverLeadOutOfTheRoot) {
+  namespace fs = std::filesystem;
+  const fs::path base = fs::temp_directory_path() / ("quenlor-serve-links-" + std::to_string(getpid()));
+  fs::remove_all(base);
+  const fs::path root = base / "site";
+  const fs::path outside = base / "outside";
+  fs::create_directories(root / "inner");
+  fs::create_directories(outside);
+  std::ofstream(root / "index.html") << "<p>home</p>";
+  std::ofstream(root / "inner" / "page.html") << "<p>inner</p>";
+  std::ofstream(outside / "secret.txt") << "secret";
+  fs::create_symlink(outside / "secret.txt", root / "leak.txt");
+  fs::create_directory_symlink(outside, root / "out");
+  fs::create_symlink("../../outside/secret.txt", root / "inner" / "relative.txt");
+  fs::create_symlink(root / "inner" / "page.html", root / "alias.html");
+  fs::create_directory_symlink(root, base / "root-link");
+
+  // The folder may itself be named through a link.
+  Served served = start_server({"--port", "0", "--root", (base / "root-link").string()});
+  ASSERT_GT(served.port, 0);
+  httplib::Client client("127.0.0.1", served.port);
+  for (const char* path : {"/leak.txt", "/out/secret.txt", "/inner/relative.txt"}) {
+    auto answer = client.Get(path);
+    ASSERT_TRUE(answer) << path;
+    EXPECT_EQ(answer->body, "<p>home</p>") << path << ": the home page, never the file behind the link";
+  }
+  auto alias = client.Get("/alias.html");
+  ASSERT_TRUE(alias);
+  EXPECT_EQ(alias->body, "<p>inner</p>");
+  stop_server(served);
+  fs::remove_all(base);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace quenlor::testing {
+namespace quenlor::test_support {
 
 struct Exited : std::runtime_error {
   int status;
@@ -22,12 +22,13 @@ class RecordingApp final : public shell::AppHandle {
   std::vector<std::pair<std::string, std::string>> evaluated;
   std::vector<std::pair<std::string, std::string>> created;
   int clean_ups = 0;
+  bool evaluations_fail = false;  // the web view refuses every evaluation request
 
   void post(std::function<void()> task) override { task(); }
   bool evaluate_script(std::string_view label, std::string script) override {
     if (!windows.count(label)) return false;
     evaluated.emplace_back(label, std::move(script));
-    return true;
+    return !evaluations_fail;
   }
   Result<void> create_window(std::string label, std::string url) override {
     if (windows.count(label)) return Failure{"a window with the label `" + label + "` already exists"};
@@ -45,4 +46,4 @@ class RecordingApp final : public shell::AppHandle {
   [[noreturn]] void exit(int status) override { throw Exited(status); }
 };
 
-}  // namespace quenlor::testing
+}  // namespace quenlor::test_support

@@ -5,7 +5,6 @@
 
 namespace {
 
-using quenlor::test::ExitCalled;
 using quenlor::test::ServiceTest;
 using quenlor::test::text_of;
 
@@ -16,13 +15,9 @@ TEST_F(InstallTest, UnpacksAZipAndStartsItsExeThenEndsTheProgram) {
     SetUp();
     server_->offer("31.37.0", script_installer_zip(), *key_, legacy);
     auto service = make_service();
-    try {
-      (void)service->do_install_update(host_);
-      ADD_FAILURE() << "the program should have ended";
-    } catch (const ExitCalled& exit) {
-      EXPECT_EQ(exit.status, 0);
-    }
-    EXPECT_GE(host_.clean_ups(), 1);
+    (void)do_install_update(*service);
+    EXPECT_EQ(host_->exit_status(), 0) << "the program should have ended";
+    EXPECT_GE(host_->clean_ups(), 1);
     ASSERT_TRUE(wait_for_args()) << "the installer was not started";
     EXPECT_EQ(quenlor::test::read_text(args_file()), "/P\n/R\n/UPDATE\n/ARGS\n");
     const auto folders = working_folders();
@@ -39,13 +34,13 @@ TEST_F(InstallTest, AnInstallerThatCannotStartIsReportedAndTheProgramKeepsRunnin
   const std::string executable = std::string("MZ\x90\x00\x03", 5) + std::string(100, '\x01');
   server_->offer("31.37.0", executable, *key_);
   auto service = make_service();
-  const std::string text = text_of(service->do_install_update(host_));
+  const std::string text = text_of(do_install_update(*service));
   const auto folders = working_folders();
   ASSERT_EQ(folders.size(), 1u);
   const auto installer = folders[0] / "Quenlor-31.37.0-installer.exe";
   // This machine cannot run a Windows executable: the start fails and says why.
   EXPECT_EQ(text, "could not start the installer " + installer.string() + ": Exec format error");
-  EXPECT_EQ(host_.clean_ups(), 0);
+  EXPECT_EQ(host_->clean_ups(), 0);
   EXPECT_EQ(quenlor::test::read_text(installer), executable);
 }
 
@@ -88,10 +83,10 @@ TEST_F(InstallTest, RejectsWithTheFlowsTextsAndWritesNothingUnverified) {
     SetUp();
     c.arrange();
     auto service = make_service();
-    EXPECT_EQ(text_of(service->do_install_update(host_)), c.expected) << c.name;
+    EXPECT_EQ(text_of(do_install_update(*service)), c.expected) << c.name;
     EXPECT_EQ(working_folders().size(), c.leaves_folder ? 1u : 0u) << c.name;
     EXPECT_FALSE(std::filesystem::exists(folder_->path() / "tmp" / "escaped.exe")) << c.name;
-    EXPECT_EQ(host_.clean_ups(), 0) << c.name;
+    EXPECT_EQ(host_->clean_ups(), 0) << c.name;
     EXPECT_FALSE(std::filesystem::exists(args_file())) << c.name;
   }
 }

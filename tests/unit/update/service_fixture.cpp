@@ -1,6 +1,8 @@
 #include "service_fixture.hpp"
 
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 namespace quenlor::test {
@@ -41,6 +43,7 @@ void ServiceTest::SetUp() {
   tmpdir_ = std::make_unique<ScopedEnv>("TMPDIR", (folder_->path() / "tmp").c_str());
   xdg_config_ = std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", nullptr);
   server_ = std::make_unique<UpdateServer>();
+  host_ = std::make_shared<RecordingHost>();
 }
 
 std::shared_ptr<update::UpdateService> ServiceTest::make_service(std::optional<std::vector<std::string>> endpoints) {
@@ -56,8 +59,8 @@ std::shared_ptr<update::UpdateService> ServiceTest::make_service(std::optional<s
   environment.extra_ca_pem = test_pki().ca_pem;
   const nlohmann::json settings = {{"endpoints", *endpoints}, {"pubkey", key_->pubkey_base64}};
   auto made = update::make_update_service(settings, "31.36.0", "Quenlor", environment);
-  if (auto* f = std::get_if<Failure>(&made)) {
-    ADD_FAILURE() << f->message;
+  if (!made.ok()) {
+    ADD_FAILURE() << made.error().message;
     return nullptr;
   }
   return made.value();
@@ -90,8 +93,39 @@ bool ServiceTest::wait_for_args() const {
   return std::filesystem::exists(args_file());
 }
 
+Result<update::Answer> wait_for_reply(const std::function<void(update::Reply)>& start) {
+  auto promise = std::make_shared<std::promise<Result<update::Answer>>>();
+  auto replies = std::make_shared<std::atomic<int>>(0);
+  auto answer = promise->get_future();
+  start([promise, replies](Result<update::Answer> outcome) {
+    if (++*replies == 1) promise->set_value(std::move(outcome));
+    else ADD_FAILURE() << "a second reply";
+  });
+  if (answer.wait_for(60s) != std::future_status::ready) return Failure{"(no reply within a minute)"};
+  return answer.get();
+}
+
+Result<update::Answer> ServiceTest::check_for_update(update::UpdateService& service) {
+  return wait_for_reply([&](update::Reply reply) { service.check_for_update(host_, std::move(reply)); });
+}
+
+Result<update::Answer> ServiceTest::download_and_install_update(update::UpdateService& service) {
+  return wait_for_reply([&](update::Reply reply) { service.download_and_install_update(host_, std::move(reply)); });
+}
+
+Result<update::Answer> ServiceTest::do_install_update(update::UpdateService& service) {
+  return wait_for_reply([&](update::Reply reply) { service.do_install_update(host_, std::move(reply)); });
+}
+
+Result<update::Answer> ServiceTest::call_operation(update::UpdateService& service, std::string_view operation,
+                                                   const nlohmann::json& args) {
+  return wait_for_reply([&](update::Reply reply) {
+    service.call_operation(std::string(operation), args, host_, std::move(reply));
+  });
+}
+
 std::string text_of(const Result<nlohmann::ordered_json>& outcome) {
-  if (const auto* f = std::get_if<Failure>(&outcome)) return f->message;
+  if (!outcome.ok()) return outcome.error().message;
   return outcome.value().dump();
 }
 

@@ -46,13 +46,23 @@ class ServiceTest : public ::testing::Test {
   std::unique_ptr<ScopedEnv> home_;
   std::unique_ptr<ScopedEnv> tmpdir_;
   std::unique_ptr<ScopedEnv> xdg_config_;
+  // The commands, each waited for (up to a minute) on this thread while it runs on the runtime.
+  Result<update::Answer> check_for_update(update::UpdateService& service);
+  Result<update::Answer> download_and_install_update(update::UpdateService& service);
+  Result<update::Answer> do_install_update(update::UpdateService& service);
+  Result<update::Answer> call_operation(update::UpdateService& service, std::string_view operation,
+                                        const nlohmann::json& args);
+
   std::unique_ptr<UpdateServer> server_;
-  RecordingHost host_;
+  std::shared_ptr<RecordingHost> host_ = std::make_shared<RecordingHost>();
   mutable std::mutex log_mutex_;
   std::vector<std::string> log_;
 };
 
-// The value or the failure text of an outcome.
+// Waits for the one reply of the task `start` begins.
+Result<update::Answer> wait_for_reply(const std::function<void(update::Reply)>& start);
+
+// The value or the failure text of an answer.
 std::string text_of(const Result<nlohmann::ordered_json>& outcome);
 
 }  // namespace quenlor::test

@@ -11,7 +11,6 @@ namespace {
 
 using nlohmann::json;
 using quenlor::Failure;
-using quenlor::test::ExitCalled;
 using quenlor::test::ServiceTest;
 using quenlor::test::text_of;
 
@@ -37,24 +36,23 @@ TEST(UpdateServiceCreate, RefusesSettingsItCannotUse) {
   const json plain_allowed = {{"endpoints", {"http://127.0.0.1/zelk_windows.json"}},
                               {"pubkey", key},
                               {"dangerous_allow_plain_http", true}};
-  EXPECT_TRUE((std::holds_alternative<std::shared_ptr<quenlor::update::UpdateService>>(
-      quenlor::update::UpdateService::create(plain_allowed, "31.36.0"))));
-  EXPECT_TRUE(std::holds_alternative<Failure>(
-      quenlor::update::UpdateService::create(json{{"endpoints", json::array()}, {"pubkey", key}}, "31.x")));
+  EXPECT_TRUE(quenlor::update::UpdateService::create(plain_allowed, "31.36.0").ok());
+  EXPECT_FALSE(
+      quenlor::update::UpdateService::create(json{{"endpoints", json::array()}, {"pubkey", key}}, "31.x").ok());
 }
 
 // The answer's members stand in this order: available, version, body.
 TEST_F(ServiceTest, CheckForUpdateAnswersWithAvailabilityVersionAndNotes) {
   auto service = make_service();
   server_->offer("31.36.0", "MZ", *key_);
-  EXPECT_EQ(text_of(service->check_for_update(host_)), R"({"available":false,"version":null,"body":null})");
+  EXPECT_EQ(text_of(check_for_update(*service)), R"({"available":false,"version":null,"body":null})");
   server_->offer("31.37.0", "MZ", *key_);
-  EXPECT_EQ(text_of(service->check_for_update(host_)), R"({"available":true,"version":"31.37.0","body":null})");
+  EXPECT_EQ(text_of(check_for_update(*service)), R"({"available":true,"version":"31.37.0","body":null})");
   server_->set_notes("Fixes");
-  EXPECT_EQ(text_of(service->check_for_update(host_)), R"({"available":true,"version":"31.37.0","body":"Fixes"})");
+  EXPECT_EQ(text_of(check_for_update(*service)), R"({"available":true,"version":"31.37.0","body":"Fixes"})");
   server_->set_manifest_status(404);
-  EXPECT_EQ(text_of(service->check_for_update(host_)), "Could not fetch a valid release JSON from the remote");
-  EXPECT_EQ(text_of(make_service(std::vector<std::string>{})->check_for_update(host_)),
+  EXPECT_EQ(text_of(check_for_update(*service)), "Could not fetch a valid release JSON from the remote");
+  EXPECT_EQ(text_of(check_for_update(*make_service(std::vector<std::string>{}))),
             "Updater does not have any endpoints set.");
   EXPECT_TRUE(log_lines().empty()) << "the command writes nothing to standard error";
 }
@@ -113,35 +111,73 @@ TEST_F(ServiceTest, OperationsCheckDownloadAndInstall) {
   using namespace quenlor::update;
   auto service = make_service();
   server_->offer("31.36.0", script_installer_zip(), *key_);
-  EXPECT_EQ(text_of(service->call_operation(kOperationCheck, json::object(), host_)), "null");
-  EXPECT_EQ(text_of(service->call_operation(kOperationDownload, json::object(), host_)), "没有可用更新");
+  EXPECT_EQ(text_of(call_operation(*service, kOperationCheck, json::object())), "null");
+  EXPECT_EQ(text_of(call_operation(*service, kOperationDownload, json::object())), "没有可用更新");
 
   server_->offer("31.37.0", script_installer_zip(), *key_);
   server_->set_notes("Fixes");
-  const auto checked = service->call_operation(kOperationCheck, json::object(), host_);
+  const auto checked = call_operation(*service, kOperationCheck, json::object());
   ASSERT_TRUE(checked.ok()) << text_of(checked);
   EXPECT_EQ(checked.value()["version"], "31.37.0");
   EXPECT_EQ(checked.value()["current_version"], "31.36.0");
   EXPECT_EQ(checked.value()["body"], "Fixes");
   EXPECT_EQ(checked.value()["raw_json"]["notes"], "Fixes");
 
-  const auto downloaded = service->call_operation(kOperationDownload, json::object(), host_);
+  const auto downloaded = call_operation(*service, kOperationDownload, json::object());
   ASSERT_TRUE(downloaded.ok()) << text_of(downloaded);
   const json id = downloaded.value()["id"];
   EXPECT_EQ(downloaded.value()["version"], "31.37.0");
   EXPECT_TRUE(working_folders().empty()) << "downloading writes nothing";
 
-  EXPECT_EQ(text_of(service->call_operation(kOperationInstall, json{{"id", 999}}, host_)).rfind("no verified download", 0), 0u);
-  EXPECT_EQ(text_of(service->call_operation(kOperationInstall, json::object(), host_)).rfind("invalid args", 0), 0u);
-  EXPECT_THROW((void)service->call_operation(kOperationInstall, json{{"id", id}}, host_), ExitCalled);
+  EXPECT_EQ(text_of(call_operation(*service, kOperationInstall, json{{"id", 999}})).rfind("no verified download", 0), 0u);
+  EXPECT_EQ(text_of(call_operation(*service, kOperationInstall, json::object())).rfind("invalid args", 0), 0u);
+  (void)call_operation(*service, kOperationInstall, json{{"id", id}});
+  EXPECT_EQ(host_->exit_status(), 0);
   ASSERT_TRUE(wait_for_args());
   EXPECT_EQ(quenlor::test::read_text(args_file()), "/P\n/R\n/UPDATE\n/ARGS\n");
 
-  EXPECT_EQ(text_of(service->call_operation("updater:other", json::object(), host_)), "unknown update operation updater:other");
+  EXPECT_EQ(text_of(call_operation(*service, "updater:other", json::object())), "unknown update operation updater:other");
 
   std::filesystem::remove(args_file());
-  EXPECT_THROW((void)service->call_operation(kOperationDownloadAndInstall, json::object(), host_), ExitCalled);
+  host_ = std::make_shared<quenlor::test::RecordingHost>();
+  (void)call_operation(*service, kOperationDownloadAndInstall, json::object());
+  EXPECT_EQ(host_->exit_status(), 0);
   EXPECT_TRUE(wait_for_args());
+}
+
+// A manifest the reader cannot decode (here a number past what it can hold, in a member the
+// check ignores) ends every flow with the decoding error; the program runs on.
+TEST_F(ServiceTest, AnUndecodableManifestIsAnErrorInEveryFlow) {
+  using namespace quenlor::update;
+  server_->set_manifest_text(R"({"version":"31.37.0","url":"https://127.0.0.1/i","signature":"s","size":1e400})");
+  const std::string expected = "error decoding response body from url (" + server_->manifest_url() +
+                               "): number out of range at line 1 column ";
+  auto service = make_service();
+  for (const auto& answer : {check_for_update(*service), download_and_install_update(*service), do_install_update(*service),
+                             call_operation(*service, kOperationCheck, json::object()),
+                             call_operation(*service, kOperationDownload, json::object())}) {
+    EXPECT_EQ(text_of(answer).rfind(expected, 0), 0u) << text_of(answer);
+  }
+  {
+    std::lock_guard lock(log_mutex_);
+    log_.clear();
+  }
+  service->start_startup_check(host_);
+  ASSERT_TRUE(wait_for_log(2));
+  EXPECT_EQ(log_lines()[1].rfind("[Updater] Check failed: " + expected, 0), 0u) << log_lines()[1];
+  EXPECT_FALSE(host_->exit_status());
+}
+
+// Whatever a task throws is answered as an error and logged, never the end of the program.
+TEST_F(ServiceTest, AnExceptionInATaskIsAnsweredAndLogged) {
+  server_->offer("31.37.0", script_installer_zip(), *key_);
+  auto service = make_service();
+  // The test host throws from the end of the program, as nothing real would.
+  const auto answer = do_install_update(*service);
+  EXPECT_EQ(host_->exit_status(), 0);
+  EXPECT_EQ(text_of(answer), "do_install_update failed unexpectedly: an unknown error");
+  ASSERT_FALSE(log_lines().empty());
+  EXPECT_EQ(log_lines().back(), "[Updater] do_install_update failed unexpectedly: an unknown error");
 }
 
 }  // namespace

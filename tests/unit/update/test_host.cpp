@@ -13,7 +13,18 @@ void RecordingHost::clean_up_before_exit() {
   ++clean_ups_;
 }
 
-void RecordingHost::exit_process(int status) { throw ExitCalled{status}; }
+void RecordingHost::exit_process(int status) {
+  {
+    std::lock_guard lock(mutex_);
+    exit_status_ = status;
+  }
+  throw ExitCalled{status};
+}
+
+std::optional<int> RecordingHost::exit_status() const {
+  std::lock_guard lock(mutex_);
+  return exit_status_;
+}
 
 std::vector<std::pair<std::string, std::string>> RecordingHost::evaluations() const {
   std::lock_guard lock(mutex_);

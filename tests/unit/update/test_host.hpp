@@ -11,7 +11,7 @@
 
 namespace quenlor::test {
 
-// Thrown by exit_process so a test sees the end of the program without it happening.
+// Thrown by exit_process (after recording the status) so the program goes on in a test.
 struct ExitCalled {
   int status;
 };
@@ -24,12 +24,15 @@ class RecordingHost : public update::UpdateHost {
 
   std::vector<std::pair<std::string, std::string>> evaluations() const;
   int clean_ups() const;
+  // The status the program was asked to end with, once it was.
+  std::optional<int> exit_status() const;
   bool has_main_window = true;
 
  private:
   mutable std::mutex mutex_;
   std::vector<std::pair<std::string, std::string>> evaluations_;
   int clean_ups_ = 0;
+  std::optional<int> exit_status_;
 };
 
 }  // namespace quenlor::test

@@ -1,5 +1,10 @@
 #include "https_fixture.hpp"
+#include "raw_server.hpp"
 #include "update/update_check.hpp"
+
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+#include <asio/io_context.hpp>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +18,20 @@ using quenlor::Failure;
 using quenlor::test::LoopbackServer;
 using quenlor::update::CheckContext;
 using quenlor::update::UpdateRecord;
+
+// Runs one check to its end on a context and engine of its own.
+quenlor::Result<std::optional<UpdateRecord>> run_check(const CheckContext& c) {
+  asio::io_context io;
+  std::optional<quenlor::Result<std::optional<UpdateRecord>>> answer;
+  {
+    quenlor::net::TransferEngine engine(io.get_executor());
+    auto run = [&]() -> asio::awaitable<void> { answer.emplace(co_await quenlor::update::run_update_check(c, engine)); };
+    asio::co_spawn(io, run(), asio::detached);
+    io.run();
+  }
+  if (!answer) return Failure{"(the check never ended)"};
+  return std::move(*answer);
+}
 
 // One reply of a loopback endpoint: a status and a body (empty body: none).
 struct Reply {
@@ -46,7 +65,7 @@ class UpdateCheck : public ::testing::Test {
   CheckContext context(std::vector<std::string> endpoints, std::string kind = "unknown") const {
     CheckContext c;
     c.settings.endpoints = std::move(endpoints);
-    c.current_version = std::get<quenlor::util::SemVer>(quenlor::util::SemVer::parse("31.36.0"));
+    c.current_version = quenlor::util::SemVer::parse("31.36.0").value();
     c.identity = {"windows", "x86_64", std::move(kind)};
     c.app_name = "Quenlor";
     c.client.extra_ca_pem = quenlor::test::test_pki().ca_pem;
@@ -55,8 +74,8 @@ class UpdateCheck : public ::testing::Test {
 
   // "none", "update <version> <url>" or the failure text.
   static std::string result_of(const CheckContext& c) {
-    auto outcome = quenlor::update::run_update_check(c);
-    if (auto* f = std::get_if<Failure>(&outcome)) return f->message;
+    auto outcome = run_check(c);
+    if (!outcome.ok()) return outcome.error().message;
     const auto& record = outcome.value();
     return record ? "update " + record->version.to_string() + " " + record->download_url : "none";
   }
@@ -137,7 +156,7 @@ TEST_F(UpdateCheck, RecordCarriesTheReleaseAndTheRunningValues) {
   flat["pub_date"] = "2026-12-15T10:00:00Z";
   serve("/flat", manifest(flat));
   serve("/no-notes", manifest(flat_release("31.37.0")));
-  auto outcome = quenlor::update::run_update_check(context({server_.url("/flat")}));
+  auto outcome = run_check(context({server_.url("/flat")}));
   ASSERT_TRUE(outcome.ok()) << outcome.error().message;
   const auto& record = *outcome.value();
   EXPECT_EQ(record.download_url, "https://127.0.0.1/i.exe");
@@ -151,16 +170,87 @@ TEST_F(UpdateCheck, RecordCarriesTheReleaseAndTheRunningValues) {
   // The request: Accept and the updater's User-Agent.
   EXPECT_EQ(last_headers_.find("Accept")->second, "application/json");
   EXPECT_EQ(last_headers_.find("User-Agent")->second, "quenlor-updater/31.36.0");
-  auto missing = quenlor::update::run_update_check(context({server_.url("/no-notes")}));
+  auto missing = run_check(context({server_.url("/no-notes")}));
   EXPECT_FALSE(missing.value()->notes);
 }
 
 TEST_F(UpdateCheck, ReplacesTheUrlVariables) {
   serve("/q", Reply{204, ""});
   CheckContext c = context({server_.url("/q?v={{current_version}}&t={{target}}&a=%7B%7Barch%7D%7D&b={{bundle_type}}")}, "msi");
-  c.current_version = std::get<quenlor::util::SemVer>(quenlor::util::SemVer::parse("1.0.0+b.7"));
+  c.current_version = quenlor::util::SemVer::parse("1.0.0+b.7").value();
   EXPECT_EQ(result_of(c), "none");
   EXPECT_EQ(last_target_, "/q?v=1.0.0%2Bb.7&t=windows&a=x86_64&b=msi");
+}
+
+// Numbers the reader cannot hold, nesting without end and texts that are not JSON are all the
+// same decoding failure: the check ends at once with it, and nothing is thrown.
+TEST_F(UpdateCheck, EveryUnreadableManifestIsTheDecodingError) {
+  serve("/good", manifest(flat_release("31.37.0")));
+  const std::string valid = flat_release("31.37.0").dump();
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const std::pair<std::string, std::string> bodies[] = {
+      {"/huge-number", valid.substr(0, valid.size() - 1) + ",\"ignored\":1e400}"},
+      {"/huge-version", R"({"version":-1e999})"},
+      {"/huge-integer", "{\"x\":" + std::string(400, '9') + "0e400}"},
+      {"/deep", "{\"x\":" + deep + "}"},
+      {"/cut", R"({"version":"31.37.0")"},
+      {"/bad-utf8", "{\"notes\":\"\xff\xfe\"}"},
+  };
+  for (const auto& [path, body] : bodies) serve(path, Reply{200, body});
+  for (const auto& [path, body] : bodies) {
+    const int good_hits = hits_["/good"];
+    std::string result;
+    EXPECT_NO_THROW(result = result_of(context({server_.url(path), server_.url("/good")}))) << path;
+    const std::string prefix = "error decoding response body from url (" + server_.url(path) + "): ";
+    EXPECT_EQ(result.rfind(prefix, 0), 0u) << path << ": " << result;
+    EXPECT_EQ(result.find("json.exception"), std::string::npos) << "library text: " << result;
+    EXPECT_NE(result.find(path == "/deep" ? "nesting deeper than 128 levels" : " at line 1 column "), std::string::npos)
+        << result;
+    EXPECT_EQ(hits_["/good"], good_hits) << path << ": the fallback must not be asked";
+  }
+  EXPECT_NE(result_of(context({server_.url("/huge-number")})).find("number out of range"), std::string::npos);
+}
+
+// A 2xx answer whose body breaks off ends the check at once; on another status it changes
+// nothing, so the error remembered from an earlier endpoint stays.
+TEST_F(UpdateCheck, ABrokenBodyEndsTheCheckOnlyOnA2xxAnswer) {
+  serve("/good", manifest(flat_release("31.37.0")));
+  const std::string cut = R"({"version":"31.37.0")";
+  quenlor::test::RawServer broken_ok(quenlor::test::answer_then_close("HTTP/1.1 200 OK\r\nContent-Length: 1000", cut));
+  quenlor::test::RawServer broken_404(
+      quenlor::test::answer_then_close("HTTP/1.1 404 Not Found\r\nContent-Length: 1000", "not here"));
+  const std::string dead = unreachable();
+  const auto plain = [&](std::vector<std::string> endpoints) {
+    CheckContext c = context(std::move(endpoints));
+    c.client.allow_plain_http = true;
+    return result_of(c);
+  };
+
+  const std::string ended = plain({broken_ok.url("/m.json"), server_.url("/good")});
+  EXPECT_EQ(ended.rfind("error reading the response body from url (" + broken_ok.url("/m.json") + "): ", 0), 0u) << ended;
+  EXPECT_EQ(hits_["/good"], 0) << "the fallback must not be asked after a 2xx body broke off";
+
+  const std::string kept = plain({dead, broken_404.url("/m.json")});
+  EXPECT_EQ(kept.rfind("error sending request for url (" + dead + ")", 0), 0u) << kept;
+  EXPECT_EQ(plain({broken_404.url("/m.json"), broken_404.url("/m.json")}),
+            "Could not fetch a valid release JSON from the remote");
+  EXPECT_EQ(plain({broken_404.url("/m.json"), server_.url("/good")}), "update 31.37.0 https://127.0.0.1/i.exe");
+}
+
+// A manifest is a few kilobytes: a body past 1 MiB ends the check at once, however it is sent.
+TEST_F(UpdateCheck, AManifestBodyIsLimitedTo1MiB) {
+  serve("/good", manifest(flat_release("31.37.0")));
+  quenlor::test::RawServer endless(quenlor::test::send_endlessly(std::size_t(32) << 20));
+  quenlor::test::RawServer announced(quenlor::test::announce_then_stall(std::uint64_t(1) << 40, 10));
+  for (const auto* server : {&endless, &announced}) {
+    CheckContext c = context({server->url("/m.json"), server_.url("/good")});
+    c.client.allow_plain_http = true;
+    const std::string result = result_of(c);
+    EXPECT_EQ(result.rfind("error reading the response body from url (" + server->url("/m.json") + "): ", 0), 0u)
+        << result;
+    EXPECT_NE(result.find("larger than 1 MiB"), std::string::npos) << result;
+  }
+  EXPECT_EQ(hits_["/good"], 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ UpdateServer::UpdateServer() {
     std::lock_guard lock(mutex_);
     response.status = manifest_status_;
     if (manifest_status_ != 200) return;
+    if (!manifest_text_.empty()) return response.set_content(manifest_text_, "application/json");
     nlohmann::json manifest = {{"version", version_}, {"url", server_.url("/installer")}, {"signature", signature_}};
     if (!notes_.is_null()) manifest["notes"] = notes_;
     response.set_content(manifest.dump(), "application/json");
@@ -66,6 +67,11 @@ void UpdateServer::set_installer_status(int status) {
 void UpdateServer::set_manifest_status(int status) {
   std::lock_guard lock(mutex_);
   manifest_status_ = status;
+}
+
+void UpdateServer::set_manifest_text(std::string text) {
+  std::lock_guard lock(mutex_);
+  manifest_text_ = std::move(text);
 }
 
 void UpdateServer::set_body_delay(std::chrono::milliseconds delay) {

@@ -25,6 +25,8 @@ class UpdateServer {
   void set_notes(nlohmann::json notes);
   void set_installer_status(int status);
   void set_manifest_status(int status);
+  // The manifest's text as is, instead of the one made from the offer (empty: made again).
+  void set_manifest_text(std::string text);
   void set_body_delay(std::chrono::milliseconds delay);  // a pause in the middle of the installer body
 
   std::string manifest_url() const { return server_.url("/zelk_windows.json"); }
@@ -40,6 +42,7 @@ class UpdateServer {
   nlohmann::json notes_;
   int installer_status_ = 200;
   int manifest_status_ = 200;
+  std::string manifest_text_;
   std::chrono::milliseconds body_delay_{0};
   std::atomic<int> installer_requests_{0};
 };
