@@ -7,6 +7,7 @@
 #include "update/files.hpp"
 #include "update/install.hpp"
 #include "update/installer_kind.hpp"
+#include "update/linux_install.hpp"
 #include "update/prompts.hpp"
 #include "update/update_check.hpp"
 
@@ -54,18 +55,24 @@ class UpdateServiceImpl final : public UpdateService, public std::enable_shared_
     const UpdateRecord& update = std::get<UpdateRecord>(record);
     const auto desktop = platform::desktop_folder();
     if (!desktop) return Failure{"无法获取桌面路径"};
-    const std::string file_name = "Quenlor_" + update.version.to_string() + "_x64-setup.exe";
 
     auto body = download_for_desktop(update, context_.client, environment_.desktop_download_limit);
     if (auto* f = std::get_if<Failure>(&body)) return *f;
     const auto& bytes = std::get<std::string>(body);
     // Nothing unverified is put where the user would run it.
     if (auto failure = verify_download(update, context_.settings.pubkey, as_bytes(bytes))) return *failure;
+    const std::string file_name = desktop_copy_name(environment_.identity.target, environment_.identity.arch,
+                                                    update.version.to_string(), as_bytes(bytes));
 
     std::error_code error;
     std::filesystem::create_directories(*desktop, error);
     if (error) return Failure{"cannot create " + desktop->string() + ": " + error.message()};
     if (auto failure = write_file(*desktop / file_name, as_bytes(bytes))) return *failure;
+    if (desktop_copy_is_program(file_name)) {
+      std::filesystem::permissions(*desktop / file_name, std::filesystem::perms::owner_exec |
+                                   std::filesystem::perms::group_exec | std::filesystem::perms::others_exec,
+                                   std::filesystem::perm_options::add, error);
+    }
 
     if (!host.evaluate_in_window("main", second_prompt_script(file_name))) return Failure{"窗口不存在"};
     return Answer(nullptr);
@@ -121,8 +128,18 @@ class UpdateServiceImpl final : public UpdateService, public std::enable_shared_
   }
 
   std::optional<Failure> install(const UpdateRecord& record, const std::string& bytes, UpdateHost& host) const {
+    // Linux copies marked by their packaging step install as that kind; everything else
+    // (Windows, unmarked builds) runs the installer below.
+    const std::string& kind = environment_.identity.installer_kind;
+    if (environment_.identity.target == "linux" && kind == "portable") {
+      return install_program_update(as_bytes(bytes), environment_.linux_install, host);
+    }
     auto temp = platform::temp_folder();
     if (auto* f = std::get_if<Failure>(&temp)) return *f;
+    if (environment_.identity.target == "linux" && kind == "deb") {
+      return install_package_update(as_bytes(bytes), record, environment_.linux_install,
+                                    std::get<std::filesystem::path>(temp), host);
+    }
     auto prepared = prepare_installer(as_bytes(bytes), record, context_.settings, environment_.own_arguments,
                                       std::get<std::filesystem::path>(temp));
     if (auto* f = std::get_if<Failure>(&prepared)) return *f;
@@ -231,6 +248,7 @@ ServiceEnvironment running_environment() {
     std::fflush(stderr);
   };
   environment.own_arguments = platform::own_arguments();
+  environment.linux_install = running_linux_install_settings(environment.own_arguments);
   return environment;
 }
 

@@ -2,6 +2,7 @@
 // The update service's construction with every outside fact spelled out, so that tests can
 // run it against loopback servers; UpdateService::create uses the running program's facts.
 
+#include "update/linux_install.hpp"
 #include "update/release.hpp"
 #include "update/service.hpp"
 
@@ -21,6 +22,7 @@ struct ServiceEnvironment {
   std::chrono::milliseconds desktop_download_limit{30000};  // for the response, then for the body
   std::optional<std::string> extra_ca_pem;       // absent: the build's compiled-in CA file
   std::vector<std::string> own_arguments;        // the program's arguments after its path
+  LinuxInstallSettings linux_install;            // for copies marked "portable" or "deb"
 };
 
 // The facts of this build and process: "linux"/"windows", the processor family, the marker's

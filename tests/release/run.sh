@@ -15,7 +15,9 @@ root=$(pwd)
 logs=$1
 work="$root/build-release-e2e"
 materials="$work/update-materials"
-site_dir=$(sed -n 's/^QUENLOR_PACKED_SITE_DIR:INTERNAL=//p' build/CMakeCache.txt)
+# The site packed by build/ (QUENLOR_RELEASE_SITE_DIR names another, for a run without build/).
+site_dir=${QUENLOR_RELEASE_SITE_DIR:-$(sed -n "s/^QUENLOR_PACKED_SITE_DIR:INTERNAL=//p" build/CMakeCache.txt)}
+pack_cache=${QUENLOR_RELEASE_PACK_CACHE:-$root/build/pack-cache}
 mkdir -p "$work"
 
 [ "$(id -u)" -eq 0 ] || { echo "release stage: needs root to install the Debian package (CI runs as root)" >&2; exit 1; }
@@ -37,7 +39,7 @@ release() {  # <version> <output folder> [secret key]
   scripts/release --key "${3:-$materials/key.sec}" --out "$2" --build-dir "$work/build" --allow-dirty \
     --notes "Fixes" --base-url "https://127.0.0.1:47393" -- \
     -DQUENLOR_VERSION_STRING="$1" -DQUENLOR_AUTOMATION=ON -DQUENLOR_BUILD_SITE=OFF \
-    -DQUENLOR_SITE_DIR="$site_dir" -DQUENLOR_PACK_CACHE="$root/build/pack-cache" \
+    -DQUENLOR_SITE_DIR="$site_dir" -DQUENLOR_PACK_CACHE="$pack_cache" \
     -DQUENLOR_UPDATE_ENDPOINTS="https://127.0.0.1:47393/zelk_windows.json;https://127.0.0.1:47394/zelk_windows.json" \
     -DQUENLOR_UPDATE_PUBKEY="$(cat "$materials/pubkey.b64")" -DQUENLOR_UPDATE_EXTRA_CA="$materials/ca.pem" \
     -DQUENLOR_DEB_INSTALLER="$stand_in"

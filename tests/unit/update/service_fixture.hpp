@@ -48,6 +48,8 @@ class ServiceTest : public ::testing::Test {
   std::unique_ptr<ScopedEnv> xdg_config_;
   std::unique_ptr<UpdateServer> server_;
   RecordingHost host_;
+  std::string installer_kind_ = "unknown";     // the kind the next make_service() reports
+  update::LinuxInstallSettings linux_;         // and how it installs as "portable" or "deb"
   mutable std::mutex log_mutex_;
   std::vector<std::string> log_;
 };
