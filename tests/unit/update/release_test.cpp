@@ -109,6 +109,8 @@ TEST(ChoosePlatformEntry, TriesTheKindKeyThenThePlainKey) {
 TEST(InstallerKind, ReadsTheMarkerAndFallsBackToUnknown) {
   EXPECT_EQ(quenlor::update::installer_kind_from_marker(std::string("nsis\0\0\0", 7)), "nsis");
   EXPECT_EQ(quenlor::update::installer_kind_from_marker("msi"), "msi");
+  EXPECT_EQ(quenlor::update::installer_kind_from_marker(std::string("deb\0\0", 5)), "deb");
+  EXPECT_EQ(quenlor::update::installer_kind_from_marker("portable"), "portable");
   EXPECT_EQ(quenlor::update::installer_kind_from_marker(std::string(16, '\0')), "unknown");
   EXPECT_EQ(quenlor::update::installer_kind_from_marker("wix"), "unknown");
   // This test binary was never marked by a packaging step.
