@@ -77,6 +77,7 @@ std::optional<Failure> install_program_update(std::span<const std::uint8_t> veri
   platform::drop_kept_program_file(replacement);
   host.clean_up_before_exit();
   host.exit_process(0);
+  return std::nullopt;  // not reached; the compiler cannot see through the virtual call
 }
 
 std::optional<Failure> install_package_update(std::span<const std::uint8_t> verified, const UpdateRecord& record,
@@ -113,6 +114,7 @@ std::optional<Failure> install_package_update(std::span<const std::uint8_t> veri
   if (auto failure = platform::start_detached(program, arguments)) return failure;
   host.clean_up_before_exit();
   host.exit_process(0);
+  return std::nullopt;  // not reached; the compiler cannot see through the virtual call
 }
 
 }  // namespace quenlor::update
