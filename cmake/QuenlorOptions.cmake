@@ -18,6 +18,9 @@ set(QUENLOR_UPDATE_PUBKEY "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgM
 set(QUENLOR_UPDATE_EXTRA_CA "" CACHE FILEPATH
   "CA file trusted in addition to the system roots by the update client (test builds only)")
 
+set(QUENLOR_DEB_INSTALLER "" CACHE FILEPATH
+  "Program handed a verified Debian package instead of pkexec with apt-get (test builds only)")
+
 set(QUENLOR_SITE_DIR "" CACHE PATH
   "Site folder packed into the executable (empty: the site generated from site/)")
 set(QUENLOR_BROTLI_QUALITY 11 CACHE STRING "Brotli quality of the site store (0-11)")

@@ -1,8 +1,10 @@
 // Draws the application icons: an open book on a rounded teal tile with a golden bookmark.
 // Writes 32x32.png, 128x128.png, 128x128@2x.png and icon.ico (16-256 px) next to this script.
 // Run with `node icons/draw_icons.mjs`; the outputs are committed.
+// `node icons/draw_icons.mjs --hicolor DIR` instead writes the icon in every size of the hicolor
+// theme as DIR/<N>x<N>/apps/com.zelk.desktop.png (the release step's packages use it).
 import { deflateSync } from 'node:zlib';
-import { writeFileSync } from 'node:fs';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -147,6 +149,20 @@ function ico(sizes) {
     offset += image.length;
   });
   return Buffer.concat([header, ...images]);
+}
+
+// Up to 256 px, the largest size the committed icons have; 512 would double the drawing time.
+const kHicolorSizes = [16, 22, 24, 32, 36, 48, 64, 72, 96, 128, 192, 256];
+
+if (process.argv[2] === '--hicolor') {
+  const out = process.argv[3];
+  if (!out) throw new Error('usage: draw_icons.mjs --hicolor DIR');
+  for (const size of kHicolorSizes) {
+    const folder = path.join(out, `${size}x${size}`, 'apps');
+    mkdirSync(folder, { recursive: true });
+    writeFileSync(path.join(folder, 'com.zelk.desktop.png'), png(size));
+  }
+  process.exit(0);
 }
 
 writeFileSync(path.join(here, '32x32.png'), png(32));

@@ -15,7 +15,9 @@ namespace quenlor::update {
 
 std::string installer_kind_from_marker(std::string_view recorded) {
   recorded = recorded.substr(0, std::min(recorded.find('\0'), recorded.size()));
-  if (recorded == "nsis" || recorded == "msi") return std::string(recorded);
+  if (recorded == "nsis" || recorded == "msi" || recorded == "deb" || recorded == "portable") {
+    return std::string(recorded);
+  }
   return "unknown";
 }
 

@@ -7,10 +7,12 @@
 namespace quenlor::update {
 
 // The packaging step searches the executable for this prefix followed by 16 NUL bytes (the
-// prefix alone also occurs elsewhere) and overwrites those bytes with "nsis" or "msi".
+// prefix alone also occurs elsewhere) and overwrites those bytes with the kind: "nsis" or "msi"
+// on Windows, "deb" or "portable" on Linux (packaging/linux/mark_installer_kind.sh).
 inline constexpr std::string_view kInstallerKindMarkerPrefix = "QUENLOR-INSTALLER-KIND:";
 
-// "nsis" or "msi" for a recorded kind, "unknown" for anything else (an unmarked executable).
+// The recorded kind ("nsis", "msi", "deb", "portable"), "unknown" for anything else (an
+// unmarked executable).
 std::string installer_kind_from_marker(std::string_view recorded);
 
 // The kind recorded in the running executable.

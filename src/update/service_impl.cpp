@@ -7,8 +7,10 @@
 #include "update/files.hpp"
 #include "update/install.hpp"
 #include "update/installer_kind.hpp"
+#include "update/linux_install.hpp"
 #include "update/prompts.hpp"
 #include "update/update_check.hpp"
+#include "util/user_texts.hpp"
 
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
@@ -25,7 +27,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::string_view kNoUpdate = "没有可用更新";
 
 // The engine every update transfer runs on: the runtime's own, made with it and, like it,
 // never destroyed.
@@ -141,7 +142,7 @@ class UpdateServiceImpl final : public UpdateService, public std::enable_shared_
     auto checked = co_await check();
     if (!checked.ok()) co_return Result<UpdateRecord>(checked.error());
     auto& record = checked.value();
-    if (!record) co_return Result<UpdateRecord>(Failure{std::string(kNoUpdate)});
+    if (!record) co_return Result<UpdateRecord>(Failure{std::string(texts::kNoUpdate)});
     co_return Result<UpdateRecord>(std::move(*record));
   }
 
@@ -174,8 +175,7 @@ class UpdateServiceImpl final : public UpdateService, public std::enable_shared_
     if (!record.ok()) co_return Result<Answer>(record.error());
     const UpdateRecord& update = record.value();
     const auto desktop = platform::desktop_folder();
-    if (!desktop) co_return Result<Answer>(Failure{"无法获取桌面路径"});
-    const std::string file_name = "Quenlor_" + update.version.to_string() + "_x64-setup.exe";
+    if (!desktop) co_return Result<Answer>(Failure{std::string(texts::kNoDesktopFolder)});
 
     auto body = co_await download_for_desktop(runtime_transfers(), update.download_url, context_.client,
                                               environment_.desktop_download_limit);
@@ -185,6 +185,8 @@ class UpdateServiceImpl final : public UpdateService, public std::enable_shared_
     if (auto verifying = verify_download(update, context_.settings.pubkey, as_bytes(bytes)); !verifying.ok()) {
       co_return Result<Answer>(verifying.error());
     }
+    const std::string file_name = desktop_copy_name(environment_.identity.target, environment_.identity.arch,
+                                                    update.version.to_string(), as_bytes(bytes));
 
     std::error_code error;
     std::filesystem::create_directories(*desktop, error);
@@ -192,7 +194,15 @@ class UpdateServiceImpl final : public UpdateService, public std::enable_shared_
     if (auto written = write_file(*desktop / file_name, as_bytes(bytes)); !written.ok()) {
       co_return Result<Answer>(written.error());
     }
-    if (!host->evaluate_in_window("main", second_prompt_script(file_name))) co_return Result<Answer>(Failure{"窗口不存在"});
+    if (desktop_copy_is_program(file_name)) {
+      std::filesystem::permissions(*desktop / file_name,
+                                   std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec |
+                                       std::filesystem::perms::others_exec,
+                                   std::filesystem::perm_options::add, error);
+    }
+    if (!host->evaluate_in_window("main", second_prompt_script(file_name))) {
+      co_return Result<Answer>(Failure{std::string(texts::kNoSuchWindow)});
+    }
     co_return Result<Answer>(Answer(nullptr));
   }
 
@@ -214,8 +224,17 @@ class UpdateServiceImpl final : public UpdateService, public std::enable_shared_
   }
 
   Result<void> install(const UpdateRecord& record, const std::string& bytes, UpdateHost& host) const {
+    // Linux copies marked by their packaging step install as that kind; everything else
+    // (Windows, unmarked builds) runs the installer below.
+    const std::string& kind = environment_.identity.installer_kind;
+    if (environment_.identity.target == "linux" && kind == "portable") {
+      return install_program_update(as_bytes(bytes), environment_.linux_install, host);
+    }
     auto temp = platform::temp_folder();
     if (!temp.ok()) return temp.error();
+    if (environment_.identity.target == "linux" && kind == "deb") {
+      return install_package_update(as_bytes(bytes), record, environment_.linux_install, temp.value(), host);
+    }
     auto prepared = prepare_installer(as_bytes(bytes), record, context_.settings, environment_.own_arguments, temp.value());
     if (!prepared.ok()) return prepared.error();
     return start_and_exit(prepared.value(), host);
@@ -302,6 +321,7 @@ ServiceEnvironment running_environment() {
     std::fflush(stderr);
   };
   environment.own_arguments = platform::own_arguments();
+  environment.linux_install = running_linux_install_settings(environment.own_arguments);
   return environment;
 }
 

@@ -2,6 +2,7 @@
 // The update service's construction with every outside fact spelled out, so that tests can
 // run it against loopback servers; UpdateService::create uses the running program's facts.
 
+#include "update/linux_install.hpp"
 #include "update/release.hpp"
 #include "update/service.hpp"
 
@@ -22,6 +23,7 @@ struct ServiceEnvironment {
   std::optional<std::string> extra_ca_pem;       // absent: the build's compiled-in CA file
   std::chrono::seconds stall_limit{60};          // a transfer that receives nothing this long ends
   std::vector<std::string> own_arguments;        // the program's arguments after its path
+  LinuxInstallSettings linux_install;            // for copies marked "portable" or "deb"
 };
 
 // The facts of this build and process: "linux"/"windows", the processor family, the marker's

@@ -9,7 +9,7 @@ import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { Capabilities, WebDriver } from 'selenium-webdriver';
+import { Capabilities, WebDriver, until } from 'selenium-webdriver';
 import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -92,16 +92,16 @@ export async function startDriver(env = {}) {
 
 let launches = 0;
 
-// Starts the reader through the driver. The driver runs a small wrapper that records the
-// reader's exit status, which the driver itself never reports.
-export async function launchReader(driverServer, home) {
+// Starts the reader (the end-to-end build's, or `binary`) through the driver. The driver runs a
+// small wrapper that records the reader's exit status, which the driver itself never reports.
+export async function launchReader(driverServer, home, binary = readerBinary) {
   launches += 1;
   const statusFile = path.join(home.home, `status-${launches}`);
   const wrapper = path.join(home.home, `reader-${launches}.sh`);
   // The driver ends a session by signalling the program it started: pass that on to the reader.
   fs.writeFileSync(wrapper, [
     '#!/bin/sh',
-    `"${readerBinary}" 2>>"${home.home}/stderr-${launches}.log" &`,
+    `"${binary}" 2>>"${home.home}/stderr-${launches}.log" &`,
     'pid=$!',
     "trap 'kill $pid 2>/dev/null' TERM INT",
     'wait $pid',
@@ -192,4 +192,25 @@ export async function startOutsideServer() {
       server.close();
     },
   };
+}
+
+// Waits for the next dialog and answers it; returns its text.
+export async function answerPrompt(driver, accept = true, timeout = 20000) {
+  await driver.wait(until.alertIsPresent(), timeout);
+  const dialog = await driver.switchTo().alert();
+  const text = await dialog.getText();
+  if (accept) await dialog.accept(); else await dialog.dismiss();
+  return text;
+}
+
+// Accepts dialogs until one reads `wanted` (the first prompt's success alert may come before
+// or after the second prompt); returns the texts seen before it.
+export async function answerUntil(driver, wanted) {
+  const seen = [];
+  for (let i = 0; i < 4; i += 1) {
+    const text = await answerPrompt(driver);
+    if (text === wanted) return seen;
+    seen.push(text);
+  }
+  throw new Error(`no dialog "${wanted}"; saw ${JSON.stringify(seen)}`);
 }

@@ -11,8 +11,7 @@ import https from 'node:https';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { until } from 'selenium-webdriver';
-import { e2eBuildDir, launchReader, makeHome, sleep, startDriver, waitFor } from './harness.mjs';
+import { answerPrompt, answerUntil, e2eBuildDir, launchReader, makeHome, sleep, startDriver, waitFor } from './harness.mjs';
 
 const kUpdatePort = Number(process.env.QUENLOR_E2E_UPDATE_PORT || 47391);
 const materials = path.join(e2eBuildDir, 'update-materials');
@@ -104,27 +103,6 @@ async function startUpdateServer(installer, signatureFor) {
       server.close();
     },
   };
-}
-
-// Waits for the next dialog and answers it; returns its text.
-async function answerPrompt(driver, accept = true, timeout = 20000) {
-  await driver.wait(until.alertIsPresent(), timeout);
-  const dialog = await driver.switchTo().alert();
-  const text = await dialog.getText();
-  if (accept) await dialog.accept(); else await dialog.dismiss();
-  return text;
-}
-
-// Accepts dialogs until one reads `wanted` (the first prompt's success alert may come before
-// or after the second prompt); returns the texts seen before it.
-async function answerUntil(driver, wanted) {
-  const seen = [];
-  for (let i = 0; i < 4; i += 1) {
-    const text = await answerPrompt(driver);
-    if (text === wanted) return seen;
-    seen.push(text);
-  }
-  throw new Error(`no dialog "${wanted}"; saw ${JSON.stringify(seen)}`);
 }
 
 // Runs `body` with a fresh reader; on failure the reader's standard error joins the error, and

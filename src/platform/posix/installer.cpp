@@ -1,27 +1,14 @@
 #include "platform/installer.hpp"
 
-#include <spawn.h>
+#include "platform/posix/spawn.hpp"
+
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
-#include <memory>
-
-extern char** environ;
 
 namespace quenlor::platform {
 namespace {
-
-struct SpawnAttributes {
-  posix_spawnattr_t value;
-  bool ready = false;
-  SpawnAttributes() { ready = posix_spawnattr_init(&value) == 0; }
-  ~SpawnAttributes() {
-    if (ready) posix_spawnattr_destroy(&value);
-  }
-  SpawnAttributes(const SpawnAttributes&) = delete;
-  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-};
 
 Failure cannot_start(const std::filesystem::path& program, int error) {
   return Failure{"could not start the installer " + program.string() + ": " + std::strerror(error)};
@@ -41,17 +28,8 @@ Result<void> start_installer(const std::filesystem::path& program, const std::st
   }
   std::vector<std::string> arguments = split_windows_command_line(parameters);
   arguments.insert(arguments.begin(), program.string());
-  std::vector<char*> argv;
-  for (auto& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-
-  SpawnAttributes attributes;
-  if (!attributes.ready) return cannot_start(program, ENOMEM);
-  // A session of its own, so the installer is not ended with our process group.
-  posix_spawnattr_setflags(&attributes.value, POSIX_SPAWN_SETSID);
-  pid_t child = 0;
-  const int error = posix_spawnp(&child, program.c_str(), nullptr, &attributes.value, argv.data(), environ);
-  if (error != 0) return cannot_start(program, error);
+  auto spawned = spawn_in_own_session("the installer", program, std::move(arguments));
+  if (!spawned.ok()) return spawned.error();
   return {};
 }
 

@@ -17,7 +17,7 @@ using quenlor::update::read_release;
 
 std::string reading_of(const json& manifest) {
   auto outcome = read_release(manifest);
-  if (auto* f = std::get_if<Failure>(&outcome)) return f->message;
+  if (!outcome.ok()) return outcome.error().message;
   return "ok " + outcome.value().version.to_string();
 }
 
@@ -98,7 +98,7 @@ TEST(ChoosePlatformEntry, TriesTheKindKeyThenThePlainKey) {
       {flat, "unknown", "https://h/flat"},
   };
   for (const auto& c : cases) {
-    const auto release = std::get<RemoteRelease>(read_release(c.manifest));
+    const auto release = read_release(c.manifest).value();
     auto chosen = quenlor::update::choose_platform_entry(release, PlatformIdentity{"windows", "x86_64", c.kind});
     const std::string got =
         chosen.ok() ? chosen.value().url : chosen.error().message;
@@ -109,6 +109,8 @@ TEST(ChoosePlatformEntry, TriesTheKindKeyThenThePlainKey) {
 TEST(InstallerKind, ReadsTheMarkerAndFallsBackToUnknown) {
   EXPECT_EQ(quenlor::update::installer_kind_from_marker(std::string("nsis\0\0\0", 7)), "nsis");
   EXPECT_EQ(quenlor::update::installer_kind_from_marker("msi"), "msi");
+  EXPECT_EQ(quenlor::update::installer_kind_from_marker(std::string("deb\0\0", 5)), "deb");
+  EXPECT_EQ(quenlor::update::installer_kind_from_marker("portable"), "portable");
   EXPECT_EQ(quenlor::update::installer_kind_from_marker(std::string(16, '\0')), "unknown");
   EXPECT_EQ(quenlor::update::installer_kind_from_marker("wix"), "unknown");
   // This test binary was never marked by a packaging step.

@@ -49,7 +49,8 @@ void ServiceTest::SetUp() {
 std::shared_ptr<update::UpdateService> ServiceTest::make_service(std::optional<std::vector<std::string>> endpoints) {
   if (!endpoints) endpoints = std::vector<std::string>{server_->manifest_url()};
   update::ServiceEnvironment environment;
-  environment.identity = {"linux", "x86_64", "unknown"};
+  environment.identity = {"linux", "x86_64", installer_kind_};
+  environment.linux_install = linux_;
   environment.log = [this](std::string_view line) {
     std::lock_guard lock(log_mutex_);
     log_.emplace_back(line);
