@@ -75,7 +75,7 @@ TEST(Dispatcher, StartsKnownCommandsAsTasksAndAnswersThroughTheResponder) {
   h.run_all();
   EXPECT_EQ(h.ran, (std::vector<std::string>{"open_url https://example.com/", "check_for_update",
                                              "download_and_install_update", "do_install_update"}));
-  EXPECT_EQ(std::get<nlohmann::ordered_json>(*a1.outcome), nlohmann::json(nullptr));
+  EXPECT_EQ(std::get<nlohmann::ordered_json>(*a1.outcome), nlohmann::ordered_json(nullptr));
   EXPECT_EQ(std::get<nlohmann::ordered_json>(*a2.outcome).dump(), R"({"available":false,"version":null,"body":null})");
   EXPECT_EQ(rejection(a3), "无法获取桌面路径");
   EXPECT_EQ(rejection(a4), "boom");
