@@ -6,6 +6,7 @@ option(QUENLOR_BUILD_TESTS "Build the unit tests" ON)
 option(QUENLOR_BUILD_BENCH "Build the benchmarks" ON)
 option(QUENLOR_BUILD_APP "Build the desktop reader (needs WebKitGTK)" ON)
 option(QUENLOR_BUILD_SITE "Generate the reading site from site/ (otherwise QUENLOR_SITE_DIR is packed as it is)" ON)
+option(QUENLOR_FUZZ "Build the parsers' libFuzzer targets in fuzz/ (clang only)" OFF)
 option(QUENLOR_AUTOMATION "Allow WebDriver automation of the window (test builds only)" OFF)
 
 set(QUENLOR_UPDATE_ENDPOINTS

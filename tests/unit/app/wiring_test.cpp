@@ -186,7 +186,7 @@ TEST(OpenUrl, OpensOneExternalWindowOnTheParsedAddress) {
   auto app = std::make_shared<RecordingApp>();
   const auto first = open_url(app, "HTTPS://Example.COM:443/a/../b?q#f");
   ASSERT_TRUE(first.ok());
-  EXPECT_EQ(first.value(), nlohmann::json(nullptr));
+  EXPECT_EQ(first.value(), nlohmann::ordered_json(nullptr));
   ASSERT_EQ(app->created.size(), 1u);
   EXPECT_EQ(app->created[0], (std::pair<std::string, std::string>{"external", "https://example.com/b?q#f"}));
 

@@ -11,8 +11,8 @@ using quenlor::util::SemVer;
 
 SemVer must_parse(const std::string& text) {
   auto parsed = SemVer::parse(text);
-  if (auto* f = std::get_if<Failure>(&parsed)) ADD_FAILURE() << text << ": " << f->message;
-  return std::get_if<SemVer>(&parsed) ? parsed.value() : SemVer{};
+  if (!parsed.ok()) ADD_FAILURE() << text << ": " << parsed.error().message;
+  return parsed.ok() ? parsed.value() : SemVer{};
 }
 
 TEST(SemVer, ParsesAndWritesCanonicalText) {
@@ -39,7 +39,7 @@ TEST(SemVer, RejectsMalformedTextWithAMessage) {
     ASSERT_TRUE(!parsed.ok()) << text;
     EXPECT_NE(parsed.error().message.find("invalid version"), std::string::npos) << text;
   }
-  EXPECT_TRUE(std::holds_alternative<SemVer>(SemVer::parse("1.2.3+001")));  // build ids may lead with 0
+  EXPECT_TRUE(SemVer::parse("1.2.3+001").ok());  // build ids may lead with 0
 }
 
 TEST(SemVer, PrecedenceFollowsTheStandardChain) {
