@@ -3,6 +3,7 @@
 #include "net/curl_handles.hpp"
 #include "net/extra_ca.hpp"
 #include "net/status_text.hpp"
+#include "net/system_proxy.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -146,6 +147,11 @@ Outcome<Response> http_get(const std::string& url, const ClientOptions& options)
     if (auto failure = install_extra_ca(h, extra_ca)) {
       return Failure{building + failure->message};
     }
+  }
+
+  if (const auto proxy = system_proxy_for(url)) {
+    curl_easy_setopt(h, CURLOPT_PROXY, proxy->proxy.c_str());  // empty: direct
+    if (!proxy->no_proxy.empty()) curl_easy_setopt(h, CURLOPT_NOPROXY, proxy->no_proxy.c_str());
   }
 
   transfer.started = Clock::now();

@@ -1,7 +1,8 @@
 #pragma once
 // A blocking HTTPS GET over libcurl. Certificates and host names are checked against the
 // system's trusted roots (plus the build's extra CA, if any); the proxy comes from the usual
-// environment variables (https_proxy, all_proxy, no_proxy); redirects are followed over the
+// environment variables (https_proxy, all_proxy, no_proxy) and, on Windows, from the user's
+// Internet settings (system_proxy.hpp); redirects are followed over the
 // allowed schemes only. Every call builds its own connection: nothing is shared or reused.
 
 #include "util/outcome.hpp"
