@@ -10,6 +10,15 @@
 namespace quenlor::platform {
 namespace {
 
+// Thread descriptions (Windows 10 1607 and later) are looked up at run time: this mingw's
+// headers do not declare them.
+template <typename F>
+F kernel_function(const char* name) {
+  return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), name)));
+}
+using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
+using GetDescription = HRESULT(WINAPI*)(HANDLE, PWSTR*);
+
 struct ThreadStart {
   std::wstring name;
   std::function<void()> body;
@@ -17,7 +26,7 @@ struct ThreadStart {
 
 unsigned __stdcall thread_main(void* raw) {
   const std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(raw));
-  SetThreadDescription(GetCurrentThread(), start->name.c_str());
+  if (const auto set = kernel_function<SetDescription>("SetThreadDescription")) set(GetCurrentThread(), start->name.c_str());
   start->body();
   return 0;
 }
@@ -51,8 +60,9 @@ std::size_t current_stack_size() {
 }
 
 std::string current_thread_name() {
+  const auto get = kernel_function<GetDescription>("GetThreadDescription");
   wchar_t* description = nullptr;
-  if (FAILED(GetThreadDescription(GetCurrentThread(), &description)) || description == nullptr) return {};
+  if (!get || FAILED(get(GetCurrentThread(), &description)) || description == nullptr) return {};
   std::string name = win32::narrow(description);
   LocalFree(description);
   return name;
