@@ -62,7 +62,10 @@ struct CoTaskText {
   ~CoTaskText() { CoTaskMemFree(text); }
 };
 
-// A WebView2 callback interface `I` (identified by `Iid`) implemented by a function.
+// A WebView2 callback interface `I` (identified by `Iid`) implemented by a function. COM
+// interfaces have no virtual destructor by design: the object deletes itself in Release().
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 template <typename I, const IID& Iid, typename... Args>
 class Handler final : public I {
  public:
@@ -93,6 +96,7 @@ class Handler final : public I {
   std::atomic<ULONG> references_{1};
   Function function_;
 };
+#pragma GCC diagnostic pop
 
 // Passes a fresh handler to a WebView2 registration (which takes its own reference) and drops ours.
 template <typename H, typename F, typename Register>

@@ -101,8 +101,8 @@ void attach_web_view(Window& window, std::function<void(Done)> done) {
         }
         target->controller = ComPtr<ICoreWebView2Controller>::retain(controller);
         target->controller->get_CoreWebView2(target->view.put());
-        if (auto done = configure(*target); !succeeded(done)) {
-          (*shared_done)(std::move(done));
+        if (auto configured = configure(*target); !succeeded(configured)) {
+          (*shared_done)(std::move(configured));
           return S_OK;
         }
         RECT bounds{};
