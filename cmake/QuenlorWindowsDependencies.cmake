@@ -6,6 +6,12 @@ if(NOT QUENLOR_WINDOWS_DEPS OR NOT EXISTS ${QUENLOR_WINDOWS_DEPS}/include)
   message(FATAL_ERROR "QUENLOR_WINDOWS_DEPS must name the prefix made by scripts/build-windows-deps")
 endif()
 
+# -O2 as the native build: GCC 12 at -O3 reports false -Wrestrict overlaps inside std::string
+# (GCC bug 105651), which warnings-as-errors would stop on.
+foreach(lang C CXX)
+  string(REPLACE "-O3" "-O2" CMAKE_${lang}_FLAGS_RELEASE "${CMAKE_${lang}_FLAGS_RELEASE}")
+endforeach()
+
 # Windows 10 is the oldest system we target (per-monitor DPI awareness v2, UTF-8 code page).
 add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
 

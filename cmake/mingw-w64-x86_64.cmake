@@ -19,7 +19,3 @@ list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES QUENLOR_WINDOWS_DEPS)
 # One self-contained executable per program: no libstdc++/libgcc/winpthread DLLs to ship.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# -O2 as the native build: GCC 12 at -O3 reports false -Wrestrict overlaps inside std::string
-# (GCC bug 105651), which warnings-as-errors would stop on.
-set(CMAKE_C_FLAGS_RELEASE_INIT "-O2 -DNDEBUG")
-set(CMAKE_CXX_FLAGS_RELEASE_INIT "-O2 -DNDEBUG")
