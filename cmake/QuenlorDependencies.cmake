@@ -1,5 +1,10 @@
 # Third-party libraries, all from the system (installed by scripts/setup).
 find_package(Threads REQUIRED)
+if(WIN32)
+  # The Windows cross-build: libraries from scripts/build-windows-deps, same target names.
+  include(QuenlorWindowsDependencies)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 

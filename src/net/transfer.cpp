@@ -1,5 +1,7 @@
 #include "net/transfer.hpp"
 
+#include "net/system_proxy.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cctype>
@@ -86,6 +88,13 @@ Result<void> Transfer::configure() {
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Transfer::on_progress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  }
+  // The system's proxy where it has one (Windows' Internet settings); else libcurl reads the
+  // usual environment variables.
+  // (libcurl copies the texts.)
+  if (const auto proxy = system_proxy_for(url_)) {
+    curl_easy_setopt(h, CURLOPT_PROXY, proxy->proxy.c_str());  // empty: direct
+    if (!proxy->no_proxy.empty()) curl_easy_setopt(h, CURLOPT_NOPROXY, proxy->no_proxy.c_str());
   }
   if (!extra_ca_.pem.empty()) {
     if (auto installed = install_extra_ca(h, extra_ca_); !installed.ok()) {

@@ -18,4 +18,7 @@ std::optional<std::string> run_with_stack(std::string_view name, std::size_t sta
 // The stack size of the calling thread in bytes, or 0 when the system cannot tell.
 std::size_t current_stack_size();
 
+// The name of the calling thread as the system records it (empty when it has none).
+std::string current_thread_name();
+
 }  // namespace quenlor::platform

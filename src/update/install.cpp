@@ -1,6 +1,8 @@
 #include "update/install.hpp"
 
 #include "platform/folders.hpp"
+#include "platform/environment.hpp"
+#include "platform/files.hpp"
 #include "platform/installer.hpp"
 #include "update/files.hpp"
 #include "update/installer_args.hpp"
@@ -26,10 +28,7 @@ std::optional<std::filesystem::path> find_unpacked_installer(const std::filesyst
   return std::nullopt;
 }
 
-std::optional<std::string> system_root() {
-  const char* value = std::getenv("SYSTEMROOT");
-  return value ? std::optional<std::string>(value) : std::nullopt;
-}
+std::optional<std::string> system_root() { return platform::environment_variable("SYSTEMROOT"); }
 
 }  // namespace
 
@@ -61,7 +60,7 @@ Result<PreparedInstaller> prepare_installer(std::span<const std::uint8_t> verifi
   }
 
   if (kind == InstallerFormat::Msi) {
-    InstallerCommand command = msi_command(installer.string(), settings.install_mode, own_arguments,
+    InstallerCommand command = msi_command(platform::path_text(installer), settings.install_mode, own_arguments,
                                            settings.installer_args, system_root());
     prepared.program = command.program;
     prepared.parameters = std::move(command.parameters);

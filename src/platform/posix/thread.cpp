@@ -53,4 +53,10 @@ std::size_t current_stack_size() {
   return size;
 }
 
+std::string current_thread_name() {
+  char name[16] = {};
+  pthread_getname_np(pthread_self(), name, sizeof name);
+  return name;
+}
+
 }  // namespace quenlor::platform

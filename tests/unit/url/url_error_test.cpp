@@ -1,6 +1,10 @@
 // The failure texts of the parser and the parts of Url that callers read directly.
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/mman.h>
+#endif
 
 #include <cstdint>
 #include <string>
@@ -60,10 +64,17 @@ TEST(UrlErrors, HostSetterTextUsesTheTypographicApostrophe) {
 // An input past 4 GiB is refused before any byte is read; the pages are reserved, never touched.
 TEST(UrlErrors, InputOver4GiBIsRefused) {
   const std::size_t size = (std::size_t{1} << 32) + 1;
+#ifdef _WIN32
+  void* pages = VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_READONLY);
+  if (pages == nullptr) GTEST_SKIP() << "cannot reserve 4 GiB of address space";
+  const auto outcome = parse_url(std::string_view(static_cast<const char*>(pages), size));
+  VirtualFree(pages, 0, MEM_RELEASE);
+#else
   void* pages = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (pages == MAP_FAILED) GTEST_SKIP() << "cannot reserve 4 GiB of address space";
   const auto outcome = parse_url(std::string_view(static_cast<const char*>(pages), size));
   munmap(pages, size);
+#endif
   EXPECT_EQ(message_of(outcome), "URLs more than 4 GB are not supported");
 }
 

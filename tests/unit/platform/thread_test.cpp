@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-
 #include <limits>
 #include <thread>
 
@@ -17,9 +15,7 @@ TEST(RunWithStack, RunsTheBodyOnANamedThreadWithExactlyTheStackAskedForAndJoinsI
   std::thread::id seen_thread;
   const auto error = run_with_stack("app-context", kEightMiB, [&] {
     seen_stack = current_stack_size();
-    char name[16] = {};
-    pthread_getname_np(pthread_self(), name, sizeof name);
-    seen_name = name;
+    seen_name = current_thread_name();
     seen_thread = std::this_thread::get_id();
   });
   EXPECT_FALSE(error.has_value());

@@ -1,0 +1,88 @@
+// The user's Internet settings through WinHTTP: a fixed proxy and its bypass list, or, when the
+// settings ask for it, the proxy that automatic detection or the configuration script names for
+// this URL. A failure of the automatic part means going direct, as the system's own clients do.
+#include "net/system_proxy.hpp"
+
+#include "net/proxy_list.hpp"
+
+#include <windows.h>
+#include <winhttp.h>
+
+#include <climits>
+
+namespace quenlor::net {
+namespace {
+
+std::wstring widen(std::string_view utf8) {
+  if (utf8.empty() || utf8.size() > INT_MAX) return {};
+  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), length);
+  return out;
+}
+
+std::string narrow(const wchar_t* utf16) {
+  if (utf16 == nullptr || *utf16 == L'\0') return {};
+  const int length = WideCharToMultiByte(CP_UTF8, 0, utf16, -1, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, utf16, -1, out.data(), length, nullptr, nullptr);
+  out.resize(out.size() - 1);  // the terminating NUL
+  return out;
+}
+
+// Strings that WinHTTP hands over and the caller frees with GlobalFree.
+struct GlobalText {
+  wchar_t* text = nullptr;
+  ~GlobalText() {
+    if (text) GlobalFree(text);
+  }
+};
+
+struct InternetHandle {
+  HINTERNET handle = nullptr;
+  ~InternetHandle() {
+    if (handle) WinHttpCloseHandle(handle);
+  }
+};
+
+std::optional<ProxyChoice> automatic_proxy(const std::string& url, std::string_view scheme,
+                                           const wchar_t* script_url, bool detect) {
+  InternetHandle session{WinHttpOpen(L"Quenlor", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                                     WINHTTP_NO_PROXY_BYPASS, 0)};
+  if (!session.handle) return std::nullopt;
+  WINHTTP_AUTOPROXY_OPTIONS options{};
+  if (script_url) {
+    options.dwFlags |= WINHTTP_AUTOPROXY_CONFIG_URL;
+    options.lpszAutoConfigUrl = script_url;
+  }
+  if (detect) {
+    options.dwFlags |= WINHTTP_AUTOPROXY_AUTO_DETECT;
+    options.dwAutoDetectFlags = WINHTTP_AUTO_DETECT_TYPE_DHCP | WINHTTP_AUTO_DETECT_TYPE_DNS_A;
+  }
+  options.fAutoLogonIfChallenged = TRUE;
+  WINHTTP_PROXY_INFO info{};
+  const std::wstring wide_url = widen(url);
+  if (!WinHttpGetProxyForUrl(session.handle, wide_url.c_str(), &options, &info)) return std::nullopt;
+  GlobalText proxy{info.lpszProxy};
+  GlobalText bypass{info.lpszProxyBypass};
+  if (info.dwAccessType != WINHTTP_ACCESS_TYPE_NAMED_PROXY) return ProxyChoice{};
+  return proxy_choice(scheme, narrow(proxy.text), narrow(bypass.text));
+}
+
+}  // namespace
+
+std::optional<ProxyChoice> system_proxy_for(const std::string& url) {
+  WINHTTP_CURRENT_USER_IE_PROXY_CONFIG settings{};
+  if (!WinHttpGetIEProxyConfigForCurrentUser(&settings)) return std::nullopt;
+  GlobalText script{settings.lpszAutoConfigUrl};
+  GlobalText proxy{settings.lpszProxy};
+  GlobalText bypass{settings.lpszProxyBypass};
+  const std::string_view scheme = url.starts_with("http:") ? "http" : "https";
+  if (settings.fAutoDetect || script.text) {
+    if (auto found = automatic_proxy(url, scheme, script.text, settings.fAutoDetect != FALSE)) return found;
+  }
+  if (!proxy.text) return std::nullopt;  // no system proxy: leave libcurl to the environment
+  return proxy_choice(scheme, narrow(proxy.text), narrow(bypass.text));
+}
+
+}  // namespace quenlor::net

@@ -1,0 +1,37 @@
+#include "shell/win32/loader.hpp"
+
+#include "platform/win32/utf16.hpp"
+#include "shell/win32/com.hpp"
+
+namespace quenlor::shell::win32 {
+
+namespace {
+constexpr const char* kRuntimeMissing =
+    "the Microsoft Edge WebView2 Runtime is not installed on this computer; install it from "
+    "https://go.microsoft.com/fwlink/p/?LinkId=2124703 and start the reader again";
+}  // namespace
+
+Outcome<Loader> load_webview2() {
+  // Beside the program only: never a same-named DLL from the working folder or the PATH.
+  HMODULE module = LoadLibraryExW(L"WebView2Loader.dll", nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR);
+  if (!module) {
+    return Failure{"cannot load WebView2Loader.dll from the program's folder: " +
+                   platform::win32::error_text(GetLastError())};
+  }
+  Loader loader;
+  loader.create_environment = reinterpret_cast<decltype(loader.create_environment)>(
+      reinterpret_cast<void*>(GetProcAddress(module, "CreateCoreWebView2EnvironmentWithOptions")));
+  loader.runtime_version = reinterpret_cast<decltype(loader.runtime_version)>(
+      reinterpret_cast<void*>(GetProcAddress(module, "GetAvailableCoreWebView2BrowserVersionString")));
+  if (!loader.create_environment || !loader.runtime_version) {
+    return Failure{"WebView2Loader.dll lacks the functions the reader needs"};
+  }
+  // The system-wide runtime (the configuration's runtime mode): no private runtime folder.
+  CoTaskText version;
+  if (FAILED(loader.runtime_version(nullptr, &version.text)) || version.text == nullptr) {
+    return Failure{kRuntimeMissing};
+  }
+  return loader;
+}
+
+}  // namespace quenlor::shell::win32

@@ -1,0 +1,120 @@
+// The web view of a window: made by the environment for the native window, set up as the
+// configuration asks, given the page bridge's document scripts and the private schemes, then
+// pointed at its start address.
+#include "bridge/page_scripts.hpp"
+#include "platform/win32/utf16.hpp"
+#include "shell/win32/shell_state.hpp"
+
+namespace quenlor::shell::win32 {
+namespace {
+
+using platform::win32::widen;
+
+using ControllerCreated = Handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+                                 IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT,
+                                 ICoreWebView2Controller*>;
+using ResourceRequested = Handler<ICoreWebView2WebResourceRequestedEventHandler,
+                                  IID_ICoreWebView2WebResourceRequestedEventHandler, ICoreWebView2*,
+                                  ICoreWebView2WebResourceRequestedEventArgs*>;
+using NewWindowRequested = Handler<ICoreWebView2NewWindowRequestedEventHandler,
+                                   IID_ICoreWebView2NewWindowRequestedEventHandler, ICoreWebView2*,
+                                   ICoreWebView2NewWindowRequestedEventArgs*>;
+using WindowCloseRequested = Handler<ICoreWebView2WindowCloseRequestedEventHandler,
+                                     IID_ICoreWebView2WindowCloseRequestedEventHandler, ICoreWebView2*, IUnknown*>;
+
+std::string document_scripts(const std::string& label) {
+  bridge::DocumentScriptSettings settings;
+  settings.window_label = label;
+  settings.webview_label = label;
+  settings.ipc_base = std::string(kBridgeBase);
+  settings.os_platform = "windows";
+  settings.os_family = "windows";
+  settings.os_eol = "\r\n";
+  settings.path_sep = "\\";
+  settings.path_delimiter = ";";
+  std::string text = bridge::shell_document_scripts(settings);
+  if (state().context.config.security.global_page_bridge) {
+    for (const auto& script : state().context.global_scripts) text += script;
+  }
+  return text;
+}
+
+Done configure(Window& window) {
+  ComPtr<ICoreWebView2Settings> settings;
+  if (FAILED(window.view->get_Settings(settings.put())) || !settings) return Failure{"the web view has no settings"};
+  settings->put_IsScriptEnabled(TRUE);
+  settings->put_IsStatusBarEnabled(FALSE);      // no link address at the bottom on hover
+  settings->put_IsZoomControlEnabled(FALSE);    // neither Ctrl+wheel nor the zoom keys
+  settings->put_AreDevToolsEnabled(FALSE);      // the configuration does not ask for them
+  settings->put_IsWebMessageEnabled(TRUE);
+  // Files dropped on the window never reach the page or replace it.
+  if (auto controller4 = window.controller.query<ICoreWebView2Controller4>(IID_ICoreWebView2Controller4)) {
+    controller4->put_AllowExternalDrop(FALSE);
+  }
+
+  window.view->AddScriptToExecuteOnDocumentCreated(widen(document_scripts(window.label)).c_str(), nullptr);
+  for (const auto filter : {kSiteFilter, kBridgeFilter}) {
+    const std::wstring text(filter);
+    // All request sources where the web view tells them apart (workers included).
+    auto view22 = window.view.query<ICoreWebView2_22>(IID_ICoreWebView2_22);
+    const HRESULT added =
+        view22 ? view22->AddWebResourceRequestedFilterWithRequestSourceKinds(
+                     text.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL)
+               : window.view->AddWebResourceRequestedFilter(text.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+    if (FAILED(added)) return Failure{"cannot intercept the private schemes"};
+  }
+  EventRegistrationToken token{};
+  with_handler<ResourceRequested>(
+      [](ICoreWebView2* view, ICoreWebView2WebResourceRequestedEventArgs* args) {
+        on_resource_request(view, args);
+        return S_OK;
+      },
+      [&](auto* handler) { return window.view->add_WebResourceRequested(handler, &token); });
+  // No window is ever opened for a page: the request is handled without one.
+  with_handler<NewWindowRequested>(
+      [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) { return args->put_Handled(TRUE); },
+      [&](auto* handler) { return window.view->add_NewWindowRequested(handler, &token); });
+  // window.close() from a page closes its window, as on Linux.
+  HWND hwnd = window.hwnd;
+  with_handler<WindowCloseRequested>(
+      [hwnd](ICoreWebView2*, IUnknown*) {
+        DestroyWindow(hwnd);
+        return S_OK;
+      },
+      [&](auto* handler) { return window.view->add_WindowCloseRequested(handler, &token); });
+  // Every top-level navigation is allowed: no navigation hook is registered.
+  return std::monostate{};
+}
+
+}  // namespace
+
+void attach_web_view(Window& window, std::function<void(Done)> done) {
+  auto shared_done = std::make_shared<std::function<void(Done)>>(std::move(done));
+  const std::string label = window.label;
+  const HRESULT started = with_handler<ControllerCreated>(
+      [label, shared_done](HRESULT result, ICoreWebView2Controller* controller) {
+        Window* target = state().find(label);
+        if (!target) return S_OK;  // closed meanwhile
+        if (FAILED(result) || !controller) {
+          (*shared_done)(Failure{"cannot create the web view: " + platform::win32::error_text(static_cast<unsigned long>(result))});
+          return S_OK;
+        }
+        target->controller = ComPtr<ICoreWebView2Controller>::retain(controller);
+        target->controller->get_CoreWebView2(target->view.put());
+        if (auto configured = configure(*target); !succeeded(configured)) {
+          (*shared_done)(std::move(configured));
+          return S_OK;
+        }
+        RECT bounds{};
+        GetClientRect(target->hwnd, &bounds);
+        target->controller->put_Bounds(bounds);
+        target->view->Navigate(widen(target->url).c_str());
+        for (auto& script : std::exchange(target->pending_scripts, {})) state().evaluate(*target, std::move(script));
+        (*shared_done)(std::monostate{});
+        return S_OK;
+      },
+      [&](auto* handler) { return state().environment->CreateCoreWebView2Controller(window.hwnd, handler); });
+  if (FAILED(started)) (*shared_done)(Failure{"cannot create the web view: " + platform::win32::error_text(static_cast<unsigned long>(started))});
+}
+
+}  // namespace quenlor::shell::win32

@@ -1,0 +1,121 @@
+// Native windows: one top-level window per label, the web view's controller filling its client
+// area, and a message-only window that runs tasks posted from other threads.
+#include "platform/win32/utf16.hpp"
+#include "shell/win32/shell_state.hpp"
+
+#include <cmath>
+
+namespace quenlor::shell::win32 {
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"QuenlorWindow";
+constexpr wchar_t kTaskClass[] = L"QuenlorTasks";
+constexpr UINT kRunTask = WM_APP + 1;
+
+void fit_web_view(Window& window) {
+  if (!window.controller) return;
+  RECT bounds{};
+  GetClientRect(window.hwnd, &bounds);
+  window.controller->put_Bounds(bounds);
+}
+
+LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto& shell = state();
+  switch (message) {
+    case WM_SIZE:
+      if (Window* window = shell.find(hwnd)) fit_web_view(*window);
+      return 0;
+    case WM_DPICHANGED: {
+      // Per-monitor awareness: take the size the system suggests for the new monitor.
+      const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+      SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                   suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
+    case WM_DESTROY:
+      shell.forget(hwnd);
+      return 0;
+    default:
+      return DefWindowProcW(hwnd, message, wparam, lparam);
+  }
+}
+
+LRESULT CALLBACK task_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == kRunTask) {
+    const std::unique_ptr<std::function<void()>> task(reinterpret_cast<std::function<void()>*>(lparam));
+    (*task)();
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+}  // namespace
+
+Done register_window_classes() {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof window_class;
+  window_class.lpfnWndProc = window_procedure;
+  window_class.hInstance = instance;
+  window_class.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));  // the application icon resource
+  window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  window_class.lpszClassName = kWindowClass;
+  WNDCLASSEXW task_class{};
+  task_class.cbSize = sizeof task_class;
+  task_class.lpfnWndProc = task_procedure;
+  task_class.hInstance = instance;
+  task_class.lpszClassName = kTaskClass;
+  if (!RegisterClassExW(&window_class) || !RegisterClassExW(&task_class)) {
+    return Failure{"cannot register the window class: " + platform::win32::error_text(GetLastError())};
+  }
+  state().message_window = CreateWindowExW(0, kTaskClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
+  if (!state().message_window) {
+    return Failure{"cannot create the task window: " + platform::win32::error_text(GetLastError())};
+  }
+  return std::monostate{};
+}
+
+bool post_task(std::function<void()> task) {
+  auto* owned = new std::function<void()>(std::move(task));
+  if (PostMessageW(state().message_window, kRunTask, 0, reinterpret_cast<LPARAM>(owned))) return true;
+  delete owned;  // the loop is gone: the process is ending
+  return false;
+}
+
+void ShellState::create_window(const WindowOptions& options, std::function<void(Done)> done) {
+  if (options.label.empty()) return done(Failure{"a window needs a label"});
+  if (find(options.label)) return done(Failure{"a window with the label `" + options.label + "` already exists"});
+  auto window = std::make_unique<Window>();
+  window->label = options.label;
+  window->url = options.url;
+  window->origin = origin_of(options.url);
+
+  // The configured size is in logical pixels: scale it for the monitor the window opens on.
+  const UINT dpi = GetDpiForSystem();
+  const int width = static_cast<int>(std::lround(options.width * dpi / 96.0));
+  const int height = static_cast<int>(std::lround(options.height * dpi / 96.0));
+  DWORD style = WS_OVERLAPPEDWINDOW;
+  if (!options.resizable) style &= ~(WS_THICKFRAME | WS_MAXIMIZEBOX);
+  RECT frame{0, 0, width, height};
+  AdjustWindowRectExForDpi(&frame, style, FALSE, 0, dpi);
+  const int outer_width = frame.right - frame.left;
+  const int outer_height = frame.bottom - frame.top;
+  int x = CW_USEDEFAULT;
+  int y = CW_USEDEFAULT;
+  if (options.center) {
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    x = work.left + (work.right - work.left - outer_width) / 2;
+    y = work.top + (work.bottom - work.top - outer_height) / 2;
+  }
+  const std::string& title = options.title.empty() ? context.package.name : options.title;
+  window->hwnd = CreateWindowExW(0, kWindowClass, platform::win32::widen(title).c_str(), style, x, y, outer_width,
+                                 outer_height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (!window->hwnd) return done(Failure{"cannot create the window: " + platform::win32::error_text(GetLastError())});
+  if (options.visible) ShowWindow(window->hwnd, options.maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+  Window& stored = *windows.emplace(options.label, std::move(window)).first->second;
+  attach_web_view(stored, std::move(done));
+}
+
+}  // namespace quenlor::shell::win32

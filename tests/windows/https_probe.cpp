@@ -1,0 +1,40 @@
+// One HTTPS GET through the program's own client (libcurl on the system's TLS), for the test
+// that runs it under Wine against a loopback server: https_probe <url> [<CA file>].
+// Prints "status <code> bytes <n>" and exits 0, or "failure: <text>" and exits 1.
+#include "net/http_client.hpp"
+#include "platform/files.hpp"
+#include "platform/installer.hpp"
+
+#include <cstdio>
+#include <string>
+
+int main() {
+  const auto arguments = quenlor::platform::own_arguments();
+  if (arguments.empty() || arguments.size() > 2) {
+    std::fprintf(stderr, "usage: https_probe <url> [<CA file>]\n");
+    return 2;
+  }
+  quenlor::net::ClientOptions options;
+  options.response_timeout = std::chrono::seconds(30);
+  options.body_timeout = std::chrono::seconds(30);
+  if (arguments.size() == 2) {
+    const std::filesystem::path ca(reinterpret_cast<const char8_t*>(arguments[1].c_str()));
+    auto file = quenlor::platform::open_file(ca, "rb");
+    if (!file) {
+      std::fprintf(stderr, "cannot read %s\n", arguments[1].c_str());
+      return 2;
+    }
+    std::string pem;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) pem.append(buffer, n);
+    options.extra_ca_pem = pem;
+  }
+  const auto outcome = quenlor::net::http_get(arguments[0], options);
+  if (const auto* failure = std::get_if<quenlor::Failure>(&outcome)) {
+    std::printf("failure: %s\n", failure->message.c_str());
+    return 1;
+  }
+  const auto& response = std::get<quenlor::net::Response>(outcome);
+  std::printf("status %ld bytes %zu\n", response.status, response.body.size());
+  return 0;
+}

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The NSIS installer under Wine, in a Wine prefix and home folder of this test's own:
+#  1. a silent install (/S) puts the program, the loader, the uninstaller, both shortcuts and the
+#     uninstall entry in place, and the installed program carries the installer-kind mark "nsis";
+#  2. an update as the update flow starts it ("/P /R /UPDATE /ARGS ...") replaces the program,
+#     leaves the shortcuts as the user left them, keeps the user's data and starts the new
+#     program with the arguments after /ARGS (the "new version" here is a probe that writes
+#     down its arguments);
+#  3. the uninstaller removes everything the installer put in place and keeps the user's data.
+# Runs under an X server (xvfb-run): the passive mode shows its progress window.
+#   installer.sh <wine-run> <Quenlor_..._x64-setup.exe> <probe installer> <probe.exe>
+set -uo pipefail
+wine_run=$1 setup=$2 probe_setup=$3 probe=$4
+work=$(mktemp -d)
+export QUENLOR_WINEPREFIX=$work/prefix HOME=$work/home USER=quenlor
+mkdir -p "$HOME"
+cleanup() {
+  WINEPREFIX=$QUENLOR_WINEPREFIX /usr/lib/wine/wineserver -k 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+check() {  # check <description> <command...>
+  local description=$1
+  shift
+  if "$@"; then echo "ok   $description"; else echo "FAIL $description"; failures=$((failures + 1)); fi
+}
+wait_for() {  # wait_for <seconds> <command...>: until the command succeeds
+  local limit=$1
+  shift
+  for _ in $(seq 1 $((limit * 10))); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+registry_has_entry() {
+  "$wine_run" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\com.zelk.desktop' /v DisplayVersion 2>/dev/null |
+    tr -d '\r' | grep -q 'DisplayVersion'
+}
+registry_lacks_entry() { ! registry_has_entry; }
+windows_path() { echo "Z:${1//\//\\}"; }
+
+"$wine_run" wineboot -i >/dev/null 2>&1
+user_dir=$QUENLOR_WINEPREFIX/drive_c/users/$USER
+app_dir=$user_dir/AppData/Local/Programs/Quenlor
+menu_link=$user_dir/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs/Quenlor.lnk
+desktop_link=$user_dir/Desktop/Quenlor.lnk
+user_data=$user_dir/AppData/Local/com.zelk.desktop
+
+# 1. Silent install.
+"$wine_run" "$setup" /S
+check "silent install: program in place" test -f "$app_dir/quenlor.exe"
+check "silent install: WebView2 loader in place" test -f "$app_dir/WebView2Loader.dll"
+check "silent install: uninstaller in place" test -f "$app_dir/uninstall.exe"
+check "silent install: Start-menu shortcut" test -f "$menu_link"
+check "silent install: desktop shortcut" test -f "$desktop_link"
+check "silent install: uninstall entry registered" registry_has_entry
+check "silent install: installed program marked nsis" \
+  grep -qa 'QUENLOR-INSTALLER-KIND:nsis' "$app_dir/quenlor.exe"
+
+# 2. Update as the update flow starts it; the user has removed the desktop shortcut and the web
+#    view has stored data.
+mkdir -p "$user_data/EBWebView" && echo "reading positions" >"$user_data/EBWebView/Local State"
+rm -f "$desktop_link"
+report=$work/report.txt
+"$wine_run" "$probe_setup" /P /R /UPDATE /ARGS "$(windows_path "$report")" "x y" 中文
+check "update: the program replaced" cmp -s "$probe" "$app_dir/quenlor.exe"
+check "update: the new program started with the arguments after /ARGS" \
+  wait_for 60 grep -qx 'done' "$report"
+check "update: arguments passed as given" test "$(cat "$report" 2>/dev/null)" = $'x y\n中文\ndone'
+check "update: the removed desktop shortcut stays removed" test ! -e "$desktop_link"
+check "update: Start-menu shortcut kept" test -f "$menu_link"
+check "update: user data kept" test -f "$user_data/EBWebView/Local State"
+
+# 3. Uninstall (the uninstaller runs a copy of itself from the temporary folder and returns).
+"$wine_run" "$(windows_path "$app_dir")\\uninstall.exe" /S
+check "uninstall: program folder removed" wait_for 60 test ! -e "$app_dir"
+check "uninstall: Start-menu shortcut removed" test ! -e "$menu_link"
+check "uninstall: uninstall entry removed" registry_lacks_entry
+check "uninstall: user data kept" test -f "$user_data/EBWebView/Local State"
+[ "$failures" -eq 0 ]
