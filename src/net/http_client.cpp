@@ -100,7 +100,7 @@ std::string status_error_text(long status, const std::string& url) {
   return "HTTP status " + code + " for url (" + url + ")";
 }
 
-Outcome<Response> http_get(const std::string& url, const ClientOptions& options) {
+Result<Response> http_get(const std::string& url, const ClientOptions& options) {
   ensure_curl_initialised();
   const std::string building = "error building the HTTP client for url (" + url + "): ";
   // Everything the handle points at is declared first, so it outlives the handle.
@@ -109,10 +109,10 @@ Outcome<Response> http_get(const std::string& url, const ClientOptions& options)
   char error_buffer[CURL_ERROR_SIZE] = {};
   CurlSlist headers(curl_slist_append(nullptr, ("Accept: " + (options.accept.empty() ? "*/*" : options.accept)).c_str()));
   if (!headers) return Failure{building + "out of memory"};
-  Outcome<ExtraCa> extra_ca_read = options.extra_ca_pem ? Outcome<ExtraCa>{ExtraCa{*options.extra_ca_pem}}
+  Result<ExtraCa> extra_ca_read = options.extra_ca_pem ? Result<ExtraCa>{ExtraCa{*options.extra_ca_pem}}
                                                        : compiled_extra_ca();
-  if (const auto* failure = std::get_if<Failure>(&extra_ca_read)) return Failure{building + failure->message};
-  const ExtraCa& extra_ca = std::get<ExtraCa>(extra_ca_read);
+  if (!extra_ca_read.ok()) return Failure{building + extra_ca_read.error().message};
+  const ExtraCa& extra_ca = extra_ca_read.value();
 
   CurlEasy easy(curl_easy_init());
   if (!easy) return Failure{building + "out of memory"};
@@ -143,8 +143,8 @@ Outcome<Response> http_get(const std::string& url, const ClientOptions& options)
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
   }
   if (!extra_ca.pem.empty()) {
-    if (auto failure = install_extra_ca(h, extra_ca)) {
-      return Failure{building + failure->message};
+    if (auto failure = install_extra_ca(h, extra_ca); !failure.ok()) {
+      return Failure{building + failure.error().message};
     }
   }
 

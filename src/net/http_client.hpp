@@ -4,7 +4,7 @@
 // environment variables (https_proxy, all_proxy, no_proxy); redirects are followed over the
 // allowed schemes only. Every call builds its own connection: nothing is shared or reused.
 
-#include "util/outcome.hpp"
+#include "util/result.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -38,7 +38,7 @@ struct Response {
 
 // Sends one GET of `url` and reads the whole body. A failure is a transport failure (no
 // connection, TLS, time limit, broken body); its text names the URL. Any status is a Response.
-Outcome<Response> http_get(const std::string& url, const ClientOptions& options);
+Result<Response> http_get(const std::string& url, const ClientOptions& options);
 
 // "HTTP status 404 Not Found for url (…)": the text for a response outside 200–299.
 std::string status_error_text(long status, const std::string& url);

@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
       directory ? static_cast<const quenlor::site::SiteSource&>(*directory) : quenlor::site_data::compiled_site_store();
 
   httplib::Server server;
-  quenlor::site::RequestContext context;
+  quenlor::site::ServeSettings context;
   auto handler = [&](const httplib::Request& request, httplib::Response& response) {
     // Send the resolver's bytes as they are. The system's cpp-httplib is built with on-the-fly
     // Brotli and gzip, which would otherwise recompress every page per request (hundreds of

@@ -4,7 +4,7 @@
 
 #include "net/http_client.hpp"
 #include "update/update_check.hpp"
-#include "util/outcome.hpp"
+#include "util/result.hpp"
 
 #include <cstdint>
 #include <span>
@@ -15,15 +15,15 @@ namespace quenlor::update {
 // The installation download: Accept "application/octet-stream", the updater's User-Agent, no
 // time limit. A status outside 200–299 fails with
 // "Download request failed with status: `404 Not Found`".
-Outcome<std::string> download_for_install(const UpdateRecord& record, net::ClientOptions client);
+Result<std::string> download_for_install(const UpdateRecord& record, net::ClientOptions client);
 
 // The desktop copy's download: Accept "*/*", no User-Agent, `limit` for the response and again
 // for the body. A status outside 200–299 fails with the client's status text.
-Outcome<std::string> download_for_desktop(const UpdateRecord& record, net::ClientOptions client,
+Result<std::string> download_for_desktop(const UpdateRecord& record, net::ClientOptions client,
                                                         std::chrono::milliseconds limit);
 
 // Nullopt when `bytes` carry a valid signature of the record by `pubkey`.
-std::optional<Failure> verify_download(const UpdateRecord& record, const std::string& pubkey,
+Result<void> verify_download(const UpdateRecord& record, const std::string& pubkey,
                                        std::span<const std::uint8_t> bytes);
 
 // A byte view of a downloaded body.

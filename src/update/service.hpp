@@ -1,13 +1,14 @@
 #pragma once
-// The update service: the window shell's one extension. The desktop program creates it at start
-// from the configuration record, starts the startup check from the set-up hook, and routes the
-// three update commands and the update global object's operations to it.
+// The update service. The desktop program creates it at start from the configuration record,
+// starts the startup check from the set-up hook, and routes the three update commands and the
+// operations of the update global object (the module "updater") to it.
 
 #include "update/host.hpp"
-#include "util/outcome.hpp"
+#include "util/result.hpp"
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +20,9 @@ inline constexpr std::string_view kOperationCheck = "updater:check";
 inline constexpr std::string_view kOperationDownload = "updater:download";
 inline constexpr std::string_view kOperationInstall = "updater:install";
 inline constexpr std::string_view kOperationDownloadAndInstall = "updater:download_and_install";
+inline constexpr std::string_view kModule = "updater";
+inline constexpr std::array<std::string_view, 4> kOperations = {kOperationCheck, kOperationDownload, kOperationInstall,
+                                                                kOperationDownloadAndInstall};
 
 class UpdateService {
  public:
@@ -27,7 +31,7 @@ class UpdateService {
   // The settings check at start: reads the "updater" extension entry. A Failure (for example an
   // endpoint that is not https) stops the program with exit status 101 and the message.
   // `app_name` (the product name) names the installer's working folder and file.
-  static Outcome<std::shared_ptr<UpdateService>> create(const nlohmann::json& updater_settings,
+  static Result<std::shared_ptr<UpdateService>> create(const nlohmann::json& updater_settings,
                                                         std::string current_version,
                                                         std::string app_name = "Quenlor");
 
@@ -36,12 +40,16 @@ class UpdateService {
   virtual void start_startup_check(std::shared_ptr<UpdateHost> host) = 0;
 
   // The three commands; each runs on a runtime worker and may block on the network.
-  virtual Outcome<nlohmann::ordered_json> check_for_update(UpdateHost& host) = 0;
-  virtual Outcome<nlohmann::ordered_json> download_and_install_update(UpdateHost& host) = 0;
-  virtual Outcome<nlohmann::ordered_json> do_install_update(UpdateHost& host) = 0;
+  // check_for_update answers whether a newer release exists. download_and_install_update, despite
+  // its name, only saves a verified copy of the installer on the desktop and asks again;
+  // do_install_update downloads and verifies the installer once more, starts it and ends the
+  // program.
+  virtual Result<nlohmann::ordered_json> check_for_update(UpdateHost& host) = 0;
+  virtual Result<nlohmann::ordered_json> download_and_install_update(UpdateHost& host) = 0;
+  virtual Result<nlohmann::ordered_json> do_install_update(UpdateHost& host) = 0;
 
   // One of the update global object's operations (identifiers above), on a runtime worker.
-  virtual Outcome<nlohmann::ordered_json> call_operation(std::string_view operation, const nlohmann::json& args,
+  virtual Result<nlohmann::ordered_json> call_operation(std::string_view operation, const nlohmann::json& args,
                                                  UpdateHost& host) = 0;
 };
 

@@ -38,48 +38,48 @@ class UpdateServiceImpl final : public UpdateService, public std::enable_shared_
     });
   }
 
-  Outcome<Answer> check_for_update(UpdateHost&) override {
+  Result<Answer> check_for_update(UpdateHost&) override {
     auto checked = check();
-    if (auto* f = std::get_if<Failure>(&checked)) return *f;
-    const auto& record = std::get<std::optional<UpdateRecord>>(checked);
+    if (!checked.ok()) return checked.error();
+    const auto& record = checked.value();
     if (!record) return Answer{{"available", false}, {"version", nullptr}, {"body", nullptr}};
     return Answer{{"available", true},
                 {"version", record->version.to_string()},
                 {"body", record->notes ? Answer(*record->notes) : Answer(nullptr)}};
   }
 
-  Outcome<Answer> download_and_install_update(UpdateHost& host) override {
+  Result<Answer> download_and_install_update(UpdateHost& host) override {
     auto record = newer_release();
-    if (auto* f = std::get_if<Failure>(&record)) return *f;
-    const UpdateRecord& update = std::get<UpdateRecord>(record);
+    if (!record.ok()) return record.error();
+    const UpdateRecord& update = record.value();
     const auto desktop = platform::desktop_folder();
     if (!desktop) return Failure{"无法获取桌面路径"};
     const std::string file_name = "Quenlor_" + update.version.to_string() + "_x64-setup.exe";
 
     auto body = download_for_desktop(update, context_.client, environment_.desktop_download_limit);
-    if (auto* f = std::get_if<Failure>(&body)) return *f;
-    const auto& bytes = std::get<std::string>(body);
+    if (!body.ok()) return body.error();
+    const auto& bytes = body.value();
     // Nothing unverified is put where the user would run it.
-    if (auto failure = verify_download(update, context_.settings.pubkey, as_bytes(bytes))) return *failure;
+    if (auto failure = verify_download(update, context_.settings.pubkey, as_bytes(bytes)); !failure.ok()) return failure.error();
 
     std::error_code error;
     std::filesystem::create_directories(*desktop, error);
     if (error) return Failure{"cannot create " + desktop->string() + ": " + error.message()};
-    if (auto failure = write_file(*desktop / file_name, as_bytes(bytes))) return *failure;
+    if (auto failure = write_file(*desktop / file_name, as_bytes(bytes)); !failure.ok()) return failure.error();
 
     if (!host.evaluate_in_window("main", second_prompt_script(file_name))) return Failure{"窗口不存在"};
     return Answer(nullptr);
   }
 
-  Outcome<Answer> do_install_update(UpdateHost& host) override {
+  Result<Answer> do_install_update(UpdateHost& host) override {
     auto downloaded = download_verified();
-    if (auto* f = std::get_if<Failure>(&downloaded)) return *f;
-    auto& [record, bytes] = std::get<Verified>(downloaded);
-    if (auto failure = install(record, bytes, host)) return *failure;
+    if (!downloaded.ok()) return downloaded.error();
+    auto& [record, bytes] = downloaded.value();
+    if (auto failure = install(record, bytes, host); !failure.ok()) return failure.error();
     return Answer(nullptr);  // not reached: a started installer ends the program
   }
 
-  Outcome<Answer> call_operation(std::string_view operation, const json& args, UpdateHost& host) override {
+  Result<Answer> call_operation(std::string_view operation, const json& args, UpdateHost& host) override {
     if (operation == kOperationCheck) return check_operation();
     if (operation == kOperationDownload) return download_operation();
     if (operation == kOperationInstall) return install_operation(args, host);
@@ -95,38 +95,38 @@ class UpdateServiceImpl final : public UpdateService, public std::enable_shared_
 
   void log(const std::string& line) const { environment_.log(line); }
 
-  Outcome<std::optional<UpdateRecord>> check() const {
+  Result<std::optional<UpdateRecord>> check() const {
     if (context_.settings.endpoints.empty()) return Failure{"Updater does not have any endpoints set."};
     return run_update_check(context_);
   }
 
-  Outcome<UpdateRecord> newer_release() const {
+  Result<UpdateRecord> newer_release() const {
     auto checked = check();
-    if (auto* f = std::get_if<Failure>(&checked)) return *f;
-    auto& record = std::get<std::optional<UpdateRecord>>(checked);
+    if (!checked.ok()) return checked.error();
+    auto& record = checked.value();
     if (!record) return Failure{std::string(kNoUpdate)};
     return std::move(*record);
   }
 
-  Outcome<Verified> download_verified() const {
+  Result<Verified> download_verified() const {
     auto record = newer_release();
-    if (auto* f = std::get_if<Failure>(&record)) return *f;
-    auto body = download_for_install(std::get<UpdateRecord>(record), context_.client);
-    if (auto* f = std::get_if<Failure>(&body)) return *f;
-    Verified verified{std::move(std::get<UpdateRecord>(record)), std::move(std::get<std::string>(body))};
-    if (auto failure = verify_download(verified.record, context_.settings.pubkey, as_bytes(verified.bytes))) {
-      return *failure;
+    if (!record.ok()) return record.error();
+    auto body = download_for_install(record.value(), context_.client);
+    if (!body.ok()) return body.error();
+    Verified verified{std::move(record).value(), std::move(body).value()};
+    if (auto failure = verify_download(verified.record, context_.settings.pubkey, as_bytes(verified.bytes)); !failure.ok()) {
+      return failure.error();
     }
     return verified;
   }
 
-  std::optional<Failure> install(const UpdateRecord& record, const std::string& bytes, UpdateHost& host) const {
+  Result<void> install(const UpdateRecord& record, const std::string& bytes, UpdateHost& host) const {
     auto temp = platform::temp_folder();
-    if (auto* f = std::get_if<Failure>(&temp)) return *f;
+    if (!temp.ok()) return temp.error();
     auto prepared = prepare_installer(as_bytes(bytes), record, context_.settings, environment_.own_arguments,
-                                      std::get<std::filesystem::path>(temp));
-    if (auto* f = std::get_if<Failure>(&prepared)) return *f;
-    return start_and_exit(std::get<PreparedInstaller>(prepared), host);
+                                      temp.value());
+    if (!prepared.ok()) return prepared.error();
+    return start_and_exit(prepared.value(), host);
   }
 
   void run_startup_check(UpdateHost& host) {
@@ -135,11 +135,11 @@ class UpdateServiceImpl final : public UpdateService, public std::enable_shared_
       return;
     }
     auto checked = run_update_check(context_);
-    if (auto* f = std::get_if<Failure>(&checked)) {
-      log("[Updater] Check failed: " + f->message);
+    if (!checked.ok()) {
+      log("[Updater] Check failed: " + checked.error().message);
       return;
     }
-    const auto& record = std::get<std::optional<UpdateRecord>>(checked);
+    const auto& record = checked.value();
     if (!record) {
       log("[Updater] No updates available");
       return;
@@ -150,10 +150,10 @@ class UpdateServiceImpl final : public UpdateService, public std::enable_shared_
     (void)host.evaluate_in_window("main", first_prompt_script(version, record->notes.value_or(std::string(kNotesDefault))));
   }
 
-  Outcome<Answer> check_operation() const {
+  Result<Answer> check_operation() const {
     auto checked = check();
-    if (auto* f = std::get_if<Failure>(&checked)) return *f;
-    const auto& record = std::get<std::optional<UpdateRecord>>(checked);
+    if (!checked.ok()) return checked.error();
+    const auto& record = checked.value();
     if (!record) return Answer(nullptr);
     return Answer{{"version", record->version.to_string()},
                 {"current_version", record->current_version.to_string()},
@@ -163,10 +163,10 @@ class UpdateServiceImpl final : public UpdateService, public std::enable_shared_
   }
 
   // Keeps the verified download (only the latest) until "install" asks for it by its id.
-  Outcome<Answer> download_operation() {
+  Result<Answer> download_operation() {
     auto downloaded = download_verified();
-    if (auto* f = std::get_if<Failure>(&downloaded)) return *f;
-    auto& verified = std::get<Verified>(downloaded);
+    if (!downloaded.ok()) return downloaded.error();
+    auto& verified = downloaded.value();
     Answer answer{{"version", verified.record.version.to_string()}, {"size", verified.bytes.size()}};
     std::lock_guard lock(pending_mutex_);
     answer["id"] = ++last_download_id_;
@@ -175,7 +175,7 @@ class UpdateServiceImpl final : public UpdateService, public std::enable_shared_
     return answer;
   }
 
-  Outcome<Answer> install_operation(const json& args, UpdateHost& host) {
+  Result<Answer> install_operation(const json& args, UpdateHost& host) {
     const auto id = args.is_object() ? args.find("id") : args.end();
     if (!args.is_object() || id == args.end() || !id->is_number_integer() || id->get<std::int64_t>() < 0) {
       return Failure{"invalid args for `updater:install`: expected an object with the download's numeric `id`"};
@@ -186,7 +186,7 @@ class UpdateServiceImpl final : public UpdateService, public std::enable_shared_
       if (pending_ && pending_->first == id->get<std::uint64_t>()) taken.swap(pending_);
     }
     if (!taken) return Failure{"no verified download with id " + id->dump() + "; download the update first"};
-    if (auto failure = install(taken->second.record, taken->second.bytes, host)) return *failure;
+    if (auto failure = install(taken->second.record, taken->second.bytes, host); !failure.ok()) return failure.error();
     return Answer(nullptr);
   }
 
@@ -234,15 +234,15 @@ ServiceEnvironment running_environment() {
   return environment;
 }
 
-Outcome<std::shared_ptr<UpdateService>> make_update_service(const json& updater_settings, std::string current_version,
+Result<std::shared_ptr<UpdateService>> make_update_service(const json& updater_settings, std::string current_version,
                                                             std::string app_name, ServiceEnvironment environment) {
   auto settings = read_settings(updater_settings);
-  if (auto* f = std::get_if<Failure>(&settings)) return *f;
+  if (!settings.ok()) return settings.error();
   auto version = util::SemVer::parse(current_version);
-  if (auto* f = std::get_if<Failure>(&version)) return *f;
+  if (!version.ok()) return version.error();
   CheckContext context{
-      .settings = std::move(std::get<UpdaterSettings>(settings)),
-      .current_version = std::move(std::get<util::SemVer>(version)),
+      .settings = std::move(settings).value(),
+      .current_version = std::move(version).value(),
       .identity = environment.identity,
       .app_name = std::move(app_name),
       .client = {},
@@ -254,7 +254,7 @@ Outcome<std::shared_ptr<UpdateService>> make_update_service(const json& updater_
   return std::shared_ptr<UpdateService>(std::make_shared<UpdateServiceImpl>(std::move(context), std::move(environment)));
 }
 
-Outcome<std::shared_ptr<UpdateService>> UpdateService::create(const json& updater_settings,
+Result<std::shared_ptr<UpdateService>> UpdateService::create(const json& updater_settings,
                                                                std::string current_version, std::string app_name) {
   return make_update_service(updater_settings, std::move(current_version), std::move(app_name), running_environment());
 }

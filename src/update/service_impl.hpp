@@ -27,7 +27,7 @@ struct ServiceEnvironment {
 // installer kind, standard error, the process's own arguments.
 ServiceEnvironment running_environment();
 
-Outcome<std::shared_ptr<UpdateService>> make_update_service(const nlohmann::json& updater_settings,
+Result<std::shared_ptr<UpdateService>> make_update_service(const nlohmann::json& updater_settings,
                                                             std::string current_version, std::string app_name,
                                                             ServiceEnvironment environment);
 

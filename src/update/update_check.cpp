@@ -47,10 +47,10 @@ std::string substitute_url_variables(std::string url, const CheckContext& contex
   return url;
 }
 
-Outcome<std::optional<UpdateRecord>> run_update_check(const CheckContext& context) {
+Result<std::optional<UpdateRecord>> run_update_check(const CheckContext& context) {
   if (context.settings.endpoints.empty()) return Failure{"Updater does not have any endpoints set."};
 
-  std::optional<Failure> remembered;
+  std::optional<Failure> remembered;  // the last failure, reported when no endpoint answers
   std::optional<RemoteRelease> kept;
   nlohmann::json kept_manifest;
   net::ClientOptions options = context.client;
@@ -59,15 +59,15 @@ Outcome<std::optional<UpdateRecord>> run_update_check(const CheckContext& contex
 
   for (const auto& endpoint : context.settings.endpoints) {
     auto parsed = net::parse_absolute_url(substitute_url_variables(endpoint, context));
-    if (auto* f = std::get_if<Failure>(&parsed)) return *f;
-    const std::string& url = std::get<net::ParsedUrl>(parsed).text;
+    if (!parsed.ok()) return parsed.error();
+    const std::string& url = parsed.value().text;
 
     auto answer = net::http_get(url, options);
-    if (auto* f = std::get_if<Failure>(&answer)) {
-      remembered = *f;  // a later transport failure replaces an earlier one
+    if (!answer.ok()) {
+      remembered = answer.error();  // a later transport failure replaces an earlier one
       continue;
     }
-    const auto& response = std::get<net::Response>(answer);
+    const auto& response = answer.value();
     if (!response.is_success()) continue;
     if (response.status == 204) return std::optional<UpdateRecord>{};
 
@@ -78,11 +78,11 @@ Outcome<std::optional<UpdateRecord>> run_update_check(const CheckContext& contex
       return Failure{"error decoding response body from url (" + url + "): " + error.what()};
     }
     auto release = read_release(manifest);
-    if (auto* f = std::get_if<Failure>(&release)) {
-      remembered = *f;
+    if (!release.ok()) {
+      remembered = release.error();
       continue;
     }
-    kept = std::move(std::get<RemoteRelease>(release));
+    kept = std::move(release).value();
     kept_manifest = std::move(manifest);
     remembered.reset();
     break;
@@ -95,10 +95,10 @@ Outcome<std::optional<UpdateRecord>> run_update_check(const CheckContext& contex
   // ever does, so no downgrade is offered.
   const bool newer = util::compare_with_build(kept->version, context.current_version) > 0;
   auto entry = choose_platform_entry(*kept, context.identity);
-  if (auto* f = std::get_if<Failure>(&entry)) return *f;
+  if (!entry.ok()) return entry.error();
   if (!newer) return std::optional<UpdateRecord>{};
 
-  auto& chosen = std::get<PlatformEntry>(entry);
+  auto& chosen = entry.value();
   return std::optional<UpdateRecord>{UpdateRecord{
       .version = kept->version,
       .notes = kept->notes,

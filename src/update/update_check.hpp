@@ -5,7 +5,7 @@
 #include "net/http_client.hpp"
 #include "update/release.hpp"
 #include "update/settings.hpp"
-#include "util/outcome.hpp"
+#include "util/result.hpp"
 #include "util/semver.hpp"
 
 #include <nlohmann/json.hpp>
@@ -45,6 +45,6 @@ std::string updater_user_agent(const util::SemVer& current_version);
 std::string substitute_url_variables(std::string url, const CheckContext& context);
 
 // Runs the check. Nullopt: no newer release. Failure: the texts of the update check.
-Outcome<std::optional<UpdateRecord>> run_update_check(const CheckContext& context);
+Result<std::optional<UpdateRecord>> run_update_check(const CheckContext& context);
 
 }  // namespace quenlor::update

@@ -24,7 +24,7 @@ ClientOptions trusting_test_ca() {
   return options;
 }
 
-std::string failure_text(const quenlor::Outcome<Response>& outcome) {
+std::string failure_text(const quenlor::Result<Response>& outcome) {
   const auto* failure = std::get_if<Failure>(&outcome);
   return failure ? failure->message : std::string("(no failure)");
 }
@@ -45,9 +45,9 @@ TEST(HttpClient, SendsOnlyTheStatedHeadersAndReadsTheBody) {
   options.accept = "application/json";
   options.user_agent = "quenlor-updater/31.36.0";
   auto outcome = http_get(server.url("/m.json"), options);
-  ASSERT_TRUE(std::holds_alternative<Response>(outcome)) << failure_text(outcome);
-  EXPECT_EQ(std::get<Response>(outcome).status, 200);
-  EXPECT_EQ(std::get<Response>(outcome).body, "{\"a\":1}");
+  ASSERT_TRUE(outcome.ok()) << failure_text(outcome);
+  EXPECT_EQ(outcome.value().status, 200);
+  EXPECT_EQ(outcome.value().body, "{\"a\":1}");
   EXPECT_EQ(header(seen, "Accept"), "application/json");
   EXPECT_EQ(header(seen, "User-Agent"), "quenlor-updater/31.36.0");
   for (const auto& [name, value] : seen) {
@@ -58,7 +58,7 @@ TEST(HttpClient, SendsOnlyTheStatedHeadersAndReadsTheBody) {
 
   // No user agent configured: none is sent; Accept defaults to */*.
   auto plain = http_get(server.url("/m.json"), trusting_test_ca());
-  ASSERT_TRUE(std::holds_alternative<Response>(plain)) << failure_text(plain);
+  ASSERT_TRUE(plain.ok()) << failure_text(plain);
   EXPECT_FALSE(seen.count("User-Agent"));
   EXPECT_EQ(header(seen, "Accept"), "*/*");
 }
@@ -84,7 +84,7 @@ TEST(HttpClient, ChecksCertificatesAndHostNamesUnlessTheSwitchesAllowOtherwise) 
   ClientOptions any_name = trusting_test_ca();
   any_name.accept_invalid_hostnames = true;
   auto accepted = http_get(by_name, any_name);
-  EXPECT_TRUE(std::holds_alternative<Response>(accepted)) << failure_text(accepted);
+  EXPECT_TRUE(accepted.ok()) << failure_text(accepted);
 }
 
 TEST(HttpClient, PlainHttpOnlyWhenAllowedAndRedirectsStayOnAllowedSchemes) {
@@ -106,23 +106,23 @@ TEST(HttpClient, PlainHttpOnlyWhenAllowedAndRedirectsStayOnAllowedSchemes) {
   EXPECT_NE(failure_text(http_get(plain.url("/"), trusting_test_ca())).find(plain.url("/")), std::string::npos);
   EXPECT_TRUE(std::holds_alternative<Failure>(http_get(tls.url("/to-plain"), trusting_test_ca())));
   auto followed = http_get(tls.url("/to-tls"), trusting_test_ca());
-  ASSERT_TRUE(std::holds_alternative<Response>(followed)) << failure_text(followed);
-  EXPECT_EQ(std::get<Response>(followed).body, "final");
+  ASSERT_TRUE(followed.ok()) << failure_text(followed);
+  EXPECT_EQ(followed.value().body, "final");
 
   ClientOptions allow = trusting_test_ca();
   allow.allow_plain_http = true;
   auto direct = http_get(plain.url("/"), allow);
-  ASSERT_TRUE(std::holds_alternative<Response>(direct)) << failure_text(direct);
-  EXPECT_EQ(std::get<Response>(direct).body, "plain");
+  ASSERT_TRUE(direct.ok()) << failure_text(direct);
+  EXPECT_EQ(direct.value().body, "plain");
 }
 
 TEST(HttpClient, ReturnsEveryStatusAsAResponse) {
   LoopbackServer server;
   server.server().Get("/missing", [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
   auto outcome = http_get(server.url("/missing"), trusting_test_ca());
-  ASSERT_TRUE(std::holds_alternative<Response>(outcome)) << failure_text(outcome);
-  EXPECT_EQ(std::get<Response>(outcome).status, 404);
-  EXPECT_FALSE(std::get<Response>(outcome).is_success());
+  ASSERT_TRUE(outcome.ok()) << failure_text(outcome);
+  EXPECT_EQ(outcome.value().status, 404);
+  EXPECT_FALSE(outcome.value().is_success());
   EXPECT_EQ(quenlor::net::status_error_text(404, "https://h/x"), "HTTP status 404 Not Found for url (https://h/x)");
 }
 
@@ -176,12 +176,12 @@ TEST(HttpClient, UsesTheProxyFromTheEnvironment) {
 TEST(ParseAbsoluteUrl, AcceptsAbsoluteUrlsOnly) {
   using quenlor::net::ParsedUrl;
   auto good = quenlor::net::parse_absolute_url("HTTPS://Example.com/zelk_windows.json");
-  ASSERT_TRUE(std::holds_alternative<ParsedUrl>(good));
-  EXPECT_EQ(std::get<ParsedUrl>(good).scheme, "https");
+  ASSERT_TRUE(good.ok());
+  EXPECT_EQ(good.value().scheme, "https");
   for (const char* bad : {"", "example.com/zelk_windows.json", "/zelk_windows.json", "https://exa mple.com/"}) {
     auto outcome = quenlor::net::parse_absolute_url(bad);
-    ASSERT_TRUE(std::holds_alternative<Failure>(outcome)) << bad;
-    EXPECT_NE(std::get<Failure>(outcome).message.find("invalid URL"), std::string::npos);
+    ASSERT_TRUE(!outcome.ok()) << bad;
+    EXPECT_NE(outcome.error().message.find("invalid URL"), std::string::npos);
   }
 }
 

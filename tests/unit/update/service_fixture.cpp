@@ -60,7 +60,7 @@ std::shared_ptr<update::UpdateService> ServiceTest::make_service(std::optional<s
     ADD_FAILURE() << f->message;
     return nullptr;
   }
-  return std::get<std::shared_ptr<update::UpdateService>>(made);
+  return made.value();
 }
 
 std::vector<std::string> ServiceTest::log_lines() const {
@@ -90,9 +90,9 @@ bool ServiceTest::wait_for_args() const {
   return std::filesystem::exists(args_file());
 }
 
-std::string text_of(const Outcome<nlohmann::ordered_json>& outcome) {
+std::string text_of(const Result<nlohmann::ordered_json>& outcome) {
   if (const auto* f = std::get_if<Failure>(&outcome)) return f->message;
-  return std::get<nlohmann::ordered_json>(outcome).dump();
+  return outcome.value().dump();
 }
 
 }  // namespace quenlor::test

@@ -53,6 +53,6 @@ class ServiceTest : public ::testing::Test {
 };
 
 // The value or the failure text of an outcome.
-std::string text_of(const Outcome<nlohmann::ordered_json>& outcome);
+std::string text_of(const Result<nlohmann::ordered_json>& outcome);
 
 }  // namespace quenlor::test

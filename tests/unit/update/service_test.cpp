@@ -31,8 +31,8 @@ TEST(UpdateServiceCreate, RefusesSettingsItCannotUse) {
   };
   for (const auto& [settings, expected] : cases) {
     auto made = quenlor::update::UpdateService::create(settings, "31.36.0");
-    ASSERT_TRUE(std::holds_alternative<Failure>(made)) << settings.dump();
-    EXPECT_EQ(std::get<Failure>(made).message.substr(0, expected.size()), expected) << settings.dump();
+    ASSERT_TRUE(!made.ok()) << settings.dump();
+    EXPECT_EQ(made.error().message.substr(0, expected.size()), expected) << settings.dump();
   }
   const json plain_allowed = {{"endpoints", {"http://127.0.0.1/zelk_windows.json"}},
                               {"pubkey", key},
@@ -119,16 +119,16 @@ TEST_F(ServiceTest, OperationsCheckDownloadAndInstall) {
   server_->offer("31.37.0", script_installer_zip(), *key_);
   server_->set_notes("Fixes");
   const auto checked = service->call_operation(kOperationCheck, json::object(), host_);
-  ASSERT_TRUE(std::holds_alternative<nlohmann::ordered_json>(checked)) << text_of(checked);
-  EXPECT_EQ(std::get<nlohmann::ordered_json>(checked)["version"], "31.37.0");
-  EXPECT_EQ(std::get<nlohmann::ordered_json>(checked)["current_version"], "31.36.0");
-  EXPECT_EQ(std::get<nlohmann::ordered_json>(checked)["body"], "Fixes");
-  EXPECT_EQ(std::get<nlohmann::ordered_json>(checked)["raw_json"]["notes"], "Fixes");
+  ASSERT_TRUE(checked.ok()) << text_of(checked);
+  EXPECT_EQ(checked.value()["version"], "31.37.0");
+  EXPECT_EQ(checked.value()["current_version"], "31.36.0");
+  EXPECT_EQ(checked.value()["body"], "Fixes");
+  EXPECT_EQ(checked.value()["raw_json"]["notes"], "Fixes");
 
   const auto downloaded = service->call_operation(kOperationDownload, json::object(), host_);
-  ASSERT_TRUE(std::holds_alternative<nlohmann::ordered_json>(downloaded)) << text_of(downloaded);
-  const json id = std::get<nlohmann::ordered_json>(downloaded)["id"];
-  EXPECT_EQ(std::get<nlohmann::ordered_json>(downloaded)["version"], "31.37.0");
+  ASSERT_TRUE(downloaded.ok()) << text_of(downloaded);
+  const json id = downloaded.value()["id"];
+  EXPECT_EQ(downloaded.value()["version"], "31.37.0");
   EXPECT_TRUE(working_folders().empty()) << "downloading writes nothing";
 
   EXPECT_EQ(text_of(service->call_operation(kOperationInstall, json{{"id", 999}}, host_)).rfind("no verified download", 0), 0u);

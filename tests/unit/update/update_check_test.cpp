@@ -57,7 +57,7 @@ class UpdateCheck : public ::testing::Test {
   static std::string result_of(const CheckContext& c) {
     auto outcome = quenlor::update::run_update_check(c);
     if (auto* f = std::get_if<Failure>(&outcome)) return f->message;
-    const auto& record = std::get<std::optional<UpdateRecord>>(outcome);
+    const auto& record = outcome.value();
     return record ? "update " + record->version.to_string() + " " + record->download_url : "none";
   }
 
@@ -138,8 +138,8 @@ TEST_F(UpdateCheck, RecordCarriesTheReleaseAndTheRunningValues) {
   serve("/flat", manifest(flat));
   serve("/no-notes", manifest(flat_release("31.37.0")));
   auto outcome = quenlor::update::run_update_check(context({server_.url("/flat")}));
-  ASSERT_TRUE(std::holds_alternative<std::optional<UpdateRecord>>(outcome)) << std::get<Failure>(outcome).message;
-  const auto& record = *std::get<std::optional<UpdateRecord>>(outcome);
+  ASSERT_TRUE(outcome.ok()) << outcome.error().message;
+  const auto& record = *outcome.value();
   EXPECT_EQ(record.download_url, "https://127.0.0.1/i.exe");
   EXPECT_EQ(record.signature, "c2ln");
   EXPECT_FALSE(record.notes);
@@ -152,7 +152,7 @@ TEST_F(UpdateCheck, RecordCarriesTheReleaseAndTheRunningValues) {
   EXPECT_EQ(last_headers_.find("Accept")->second, "application/json");
   EXPECT_EQ(last_headers_.find("User-Agent")->second, "quenlor-updater/31.36.0");
   auto missing = quenlor::update::run_update_check(context({server_.url("/no-notes")}));
-  EXPECT_FALSE(std::get<std::optional<UpdateRecord>>(missing)->notes);
+  EXPECT_FALSE(missing.value()->notes);
 }
 
 TEST_F(UpdateCheck, ReplacesTheUrlVariables) {
