@@ -19,7 +19,7 @@ for need in "$build/build.ninja" "$site_out/index.html" "$copy" "$pagefind"; do
   [ -e "$need" ] || { echo "missing: $need (run scripts/build first)" >&2; exit 1; }
 done
 
-day=$(find site/content/zelk -name '*.html' | sort | head -n1)
+day=$(find site/content/zelk -name '*.html' | sort | sed -n 1p)
 [ -n "$day" ] || { echo "no day page under site/content/zelk" >&2; exit 1; }
 backup=$(mktemp)
 cp "$day" "$backup"

@@ -50,7 +50,8 @@ test('the trigger opens the overlay with the cursor in the field; a result opens
   const target = new URL(await link.getAttribute('href'), site.origin).pathname;
   assert.match(target, /^\/zelk\/.+\/\d+\.html$/);
   await link.click();
-  await page.waitForURL(site.origin + target);
+  // The result's address also carries the query's words, for the page to mark them.
+  await page.waitForURL((url) => url.pathname === target);
   await page.waitForSelector('.opencc-btn');
   assert.equal(await overlayShown(page), false);
   assert.ok((await page.textContent('.markdown-section')).includes(WORD));
@@ -62,12 +63,12 @@ test('results offer the headings of a page as sub-results', async () => {
   await search(page, WORD);
   const nested = page.locator('.pagefind-ui__result-nested .pagefind-ui__result-link').first();
   await nested.waitFor();
-  assert.match(await nested.getAttribute('href'), /\.html#%[0-9A-Fa-f]{2}/);
+  assert.match(await nested.getAttribute('href'), /\.html(\?[^#]*)?#%[0-9A-Fa-f]{2}/);
 
   // A sub-result of another page loads it with the heading 60px below the top, clear of the header.
   const other = page.locator('.pagefind-ui__result-nested .pagefind-ui__result-link')
-    .filter({ hasNot: page.locator(`[href^="${day}#"]`) })
-    .and(page.locator('[href*=".html#%"]')).first();
+    .filter({ hasNot: page.locator(`[href^="${day}#"], [href^="${day}?"]`) })
+    .and(page.locator('[href*="#%"]')).first();
   const href = await other.getAttribute('href');
   await other.click();
   await page.waitForURL(new URL(href, site.origin).href);
