@@ -5,8 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
+#include "update/json_text.hpp"
 #include "update/release.hpp"
 
 namespace {
@@ -23,17 +22,12 @@ const PlatformIdentity kIdentities[] = {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view body(reinterpret_cast<const char*>(data), size);
-  nlohmann::json manifest;
-  try {
-    manifest = nlohmann::json::parse(body);
-  } catch (const nlohmann::json::parse_error&) {
-    return 0;
-  } catch (const nlohmann::json::out_of_range&) {
-    // A number beyond the range of double ("1e400") is reported as out_of_range, not as
-    // parse_error; to the update check both are a body that does not decode.
+  const auto manifest = quenlor::update::read_json_text(body);
+  if (!manifest.ok()) {
+    if (manifest.error().message.empty()) std::abort();
     return 0;
   }
-  const auto release = quenlor::update::read_release(manifest);
+  const auto release = quenlor::update::read_release(manifest.value());
   if (!release.ok()) {
     if (release.error().message.empty()) std::abort();
     return 0;

@@ -10,7 +10,7 @@ import { spawn } from 'node:child_process';
 import { launchReader, makeHome, pageReady, readerBinary, startDriver, waitFor } from './harness.mjs';
 
 // The end-to-end build's update endpoints point here (see scripts/test).
-const kStalledUpdatePort = Number(process.env.QUENLOR_E2E_UPDATE_PORT || 47391);
+const kStalledUpdatePort = Number(process.env.QUENLOR_E2E_UPDATE_PORT);
 
 let home;
 let server;

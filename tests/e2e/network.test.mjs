@@ -8,7 +8,7 @@ import { after, before, test } from 'node:test';
 import { invoke, openReader, startOutsideServer, waitFor } from './harness.mjs';
 
 // The end-to-end build's primary update endpoint (see scripts/test).
-const kStalledUpdatePort = Number(process.env.QUENLOR_E2E_UPDATE_PORT || 47391);
+const kStalledUpdatePort = Number(process.env.QUENLOR_E2E_UPDATE_PORT);
 const kChecks = 20;
 
 let stalled;

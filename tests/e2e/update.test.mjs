@@ -13,7 +13,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { answerPrompt, answerUntil, e2eBuildDir, launchReader, makeHome, sleep, startDriver, waitFor } from './harness.mjs';
 
-const kUpdatePort = Number(process.env.QUENLOR_E2E_UPDATE_PORT || 47391);
+const kUpdatePort = Number(process.env.QUENLOR_E2E_UPDATE_PORT);
 const materials = path.join(e2eBuildDir, 'update-materials');
 const kFileName = 'Quenlor_31.37.0_x64-setup.exe';
 const kSecondPrompt = `✅ 已保存安装包到桌面:\n${kFileName}\n\n是否立即安装？`;

@@ -37,10 +37,10 @@ chmod 755 "$stand_in"
 release() {  # <version> <output folder> [secret key]
   rm -rf "$2"
   scripts/release --key "${3:-$materials/key.sec}" --out "$2" --build-dir "$work/build" --allow-dirty \
-    --notes "Fixes" --base-url "https://127.0.0.1:47393" -- \
+    --notes "Fixes" --base-url "https://127.0.0.1:$QUENLOR_RELEASE_UPDATE_PORT" -- \
     -DQUENLOR_VERSION_STRING="$1" -DQUENLOR_AUTOMATION=ON -DQUENLOR_BUILD_SITE=OFF \
     -DQUENLOR_SITE_DIR="$site_dir" -DQUENLOR_PACK_CACHE="$pack_cache" \
-    -DQUENLOR_UPDATE_ENDPOINTS="https://127.0.0.1:47393/zelk_windows.json;https://127.0.0.1:47394/zelk_windows.json" \
+    -DQUENLOR_UPDATE_ENDPOINTS="https://127.0.0.1:$QUENLOR_RELEASE_UPDATE_PORT/zelk_windows.json;https://127.0.0.1:$QUENLOR_RELEASE_FALLBACK_PORT/zelk_windows.json" \
     -DQUENLOR_UPDATE_PUBKEY="$(cat "$materials/pubkey.b64")" -DQUENLOR_UPDATE_EXTRA_CA="$materials/ca.pem" \
     -DQUENLOR_DEB_INSTALLER="$stand_in"
 }
