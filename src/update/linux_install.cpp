@@ -67,12 +67,13 @@ Result<void> install_program_update(std::span<const std::uint8_t> verified, cons
   auto replaced = platform::replace_program_file(settings.running_program, verified);
   if (!replaced.ok()) return replaced.error();
   const auto& replacement = replaced.value();
-  if (auto not_started = platform::start_and_watch(settings.running_program, settings.own_arguments,
-                                                   settings.start_grace)) {
-    if (auto not_restored = platform::restore_program_file(replacement)) {
-      return Failure{not_started->message + "; " + not_restored->message};
+  if (auto started = platform::start_and_watch(settings.running_program, settings.own_arguments,
+                                               settings.start_grace);
+      !started.ok()) {
+    if (auto restored = platform::restore_program_file(replacement); !restored.ok()) {
+      return Failure{started.error().message + "; " + restored.error().message};
     }
-    return not_started;
+    return started;
   }
   platform::drop_kept_program_file(replacement);
   host.clean_up_before_exit();
