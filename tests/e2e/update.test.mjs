@@ -147,6 +147,26 @@ test('accepting both prompts saves the desktop copy, starts the verified install
   }
 });
 
+test('what a page stored just before the installation is on disk at the next start', { skip }, async () => {
+  const installer = makeInstaller('stored');
+  const server = await startUpdateServer(installer, () => installer.signature);
+  try {
+    await withReader(async (reader) => {
+      await answerPrompt(reader.driver, false);  // the startup prompt: not now
+      await reader.driver.executeScript(
+        "localStorage.setItem('quenlor-e2e-kept', 'yes'); window.__QUENLOR__.invoke('do_install_update');");
+      await waitFor(() => fs.existsSync(installer.argsFile), 'the installer to start', 15000);
+      assert.equal(await reader.waitForExit(10000), 0);
+    });
+    await withReader(async (reader) => {
+      await answerPrompt(reader.driver, false);
+      assert.equal(await reader.driver.executeScript("return localStorage.getItem('quenlor-e2e-kept');"), 'yes');
+    });
+  } finally {
+    await server.stop();
+  }
+});
+
 test('a bad signature at installation is shown after "安装失败: " and the reader keeps running', { skip }, async () => {
   const installer = makeInstaller('tampered');
   // The desktop copy is signed correctly; by the time of the installation the record is not.
