@@ -35,8 +35,10 @@ GObjectPtr<WebKitWebContext> make_web_engine(const config::Config& config) {
                 : webkit_website_data_manager_new("base-data-directory", data_dir.c_str(), "base-cache-directory",
                                                   cache_dir.c_str(), nullptr));
   GObjectPtr<WebKitWebContext> engine(webkit_web_context_new_with_website_data_manager(manager.get()));
-  // The site is local and read page by page: no memory cache between pages is needed.
-  webkit_web_context_set_cache_model(engine.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  // The browser's memory cache: every page of the site loads the same scripts and style sheets
+  // (about 1 MB), which are then decoded once rather than asked for and parsed on every page.
+  // The site store never changes while the program runs, and the cache ends with it.
+  webkit_web_context_set_cache_model(engine.get(), WEBKIT_CACHE_MODEL_WEB_BROWSER);
   return engine;
 }
 
