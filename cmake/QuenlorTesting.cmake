@@ -10,6 +10,7 @@ function(quenlor_add_unit_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/unit)
   target_compile_definitions(${name} PRIVATE
     QUENLOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QUENLOR_BINARY_DIR="${PROJECT_BINARY_DIR}"

@@ -31,7 +31,7 @@ void ours(benchmark::State& state) {
   for (auto _ : state) {
     for (const auto& address : addresses()) {
       auto url = quenlor::util::parse_url(address);
-      auto href = std::get<quenlor::util::Url>(url).href();
+      auto href = url.value().href();
       benchmark::DoNotOptimize(href);
     }
   }

@@ -10,4 +10,8 @@ namespace quenlor::app {
 // std::runtime_error when a part cannot be made.
 shell::AppContext build_context();
 
+// The grant table: the shell's built-in modules and the update service's operations, allowed to
+// pages of the site in window "main".
+bridge::GrantTable compiled_grants();
+
 }  // namespace quenlor::app

@@ -1,6 +1,9 @@
 // The reader's entry point: takes no input; the start-up sequence runs until the last window closes.
+// The steps are numbered as the start-up sequence orders them: what the program registers is
+// complete before the context thread starts, and the context exists before the shell runs.
 #include "app/context.hpp"
 #include "app/wiring.hpp"
+#include "config/config.hpp"
 #include "platform/thread.hpp"
 #include "runtime/runtime.hpp"
 
@@ -14,12 +17,23 @@ constexpr std::size_t kContextStack = 8u << 20;  // 8 MiB
 
 int run() {
   using namespace quenlor;
-  // 1-4: the builder, complete before the context thread starts.
-  shell::Builder builder;
-  auto updates = std::make_shared<app::UpdateSlot>();
-  builder.extensions.push_back(app::updater_extension(updates));
-  builder.commands = app::command_dispatcher(updates, app::spawn_on_runtime);
-  builder.setup = [updates](const shell::AppPtr& handle) {
+  // 1-2: the update service, from the configuration's "updater" entry and the running version.
+  const auto& identity = config::compiled_config().identity;
+  const auto& extensions = config::compiled_config().extensions;
+  auto created = update::UpdateService::create(
+      extensions.count("updater") ? extensions.at("updater") : nlohmann::json::object(), identity.version,
+      identity.product_name);
+  if (!created.ok()) {
+    std::fprintf(stderr, "error while running application: %s\n", created.error().message.c_str());
+    return 101;
+  }
+  const auto updates = std::move(created).value();
+
+  // 3-4: the commands, the update service's module and the set-up hook.
+  shell::Application application;
+  application.commands = app::command_table(updates, app::spawn_on_runtime);
+  application.modules.emplace(update::kModule, app::update_module(updates, app::spawn_on_runtime));
+  application.set_up = [updates](const shell::AppPtr& handle) {
     return app::set_up(handle, updates, [] { runtime::get(); });
   };
 
@@ -43,9 +57,10 @@ int run() {
     std::fprintf(stderr, "failed to create the application context: %s\n", failure.c_str());
     return 101;
   }
+  application.context = std::move(*context);
 
-  // 6-7: the shell builds the application and runs its event loop on this thread.
-  return shell::run(std::move(builder), std::move(*context));
+  // 6-7: the shell runs the application's event loop on this thread.
+  return shell::run(std::move(application));
 }
 
 }  // namespace

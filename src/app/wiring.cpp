@@ -2,6 +2,7 @@
 
 #include "app/update_host.hpp"
 #include "bridge/page_scripts.hpp"
+#include "bridge/router.hpp"
 #include "runtime/runtime.hpp"
 #include "util/url.hpp"
 
@@ -16,82 +17,92 @@ namespace {
 constexpr std::string_view kMainWindow = "main";
 constexpr std::string_view kExternalWindow = "external";
 
-Outcome<nlohmann::ordered_json> no_service() { return Failure{"the update service is not running"}; }
+using Answer = Result<nlohmann::ordered_json>;
+using Body = std::function<Answer(const bridge::Invocation& call, const shell::AppPtr& app)>;
+
+// A command's task: the body runs on the runtime and settles the page's promise there; nobody
+// keeps the task's handle. An exception from the body is the command's failure.
+shell::Handler detached(Body body, Spawn spawn) {
+  return [body = std::move(body), spawn](bridge::Invocation invocation, const shell::AppPtr& app) {
+    auto owned = std::make_shared<bridge::Invocation>(std::move(invocation));
+    spawn([owned, body, app] {
+      Answer answer = Failure{"the command failed"};
+      try {
+        answer = body(*owned, app);
+      } catch (const std::exception& error) {
+        answer = Failure{error.what()};
+      } catch (...) {
+        answer = Failure{"the command failed"};
+      }
+      owned->responder.settle(std::move(answer));
+    });
+  };
+}
+
+// One of the update service's commands. The service runs it on the runtime and answers the
+// page when it is done; nothing holds a worker while it waits on the network.
+shell::Handler update_command(UpdateServicePtr updates,
+                              void (update::UpdateService::*command)(std::shared_ptr<update::UpdateHost>, update::Reply)) {
+  return [updates = std::move(updates), command](bridge::Invocation invocation, const shell::AppPtr& app) {
+    auto owned = std::make_shared<bridge::Invocation>(std::move(invocation));
+    ((*updates).*command)(std::make_shared<ShellUpdateHost>(app),
+                          [owned](Answer answer) { owned->responder.settle(std::move(answer)); });
+  };
+}
 
 }  // namespace
 
 void spawn_on_runtime(std::function<void()> task) { asio::post(runtime::get(), std::move(task)); }
 
-shell::Extension updater_extension(std::shared_ptr<UpdateSlot> slot) {
-  shell::Extension extension;
-  extension.name = "updater";
-  extension.init = [slot](const shell::AppContext& context) -> shell::Done {
-    const auto settings = context.config.extensions.count("updater") ? context.config.extensions.at("updater")
-                                                                      : nlohmann::json::object();
-    auto created = update::UpdateService::create(settings, context.package.version, context.package.name);
-    if (const auto* failure = std::get_if<Failure>(&created)) return *failure;
-    slot->service = std::get<std::shared_ptr<update::UpdateService>>(std::move(created));
-    return std::monostate{};
+shell::HandlerTable command_table(UpdateServicePtr updates, Spawn spawn) {
+  const auto open = [](const bridge::Invocation& call, const shell::AppPtr& app) -> Answer {
+    auto url = bridge::string_argument(call.args, "url", "open_url");
+    if (!url.ok()) return url.error();
+    return open_url(app, url.value());
   };
-  extension.handle = [slot](bridge::Invocation invocation, const shell::AppPtr& app) {
+  return {
+      {"open_url", detached(open, spawn)},
+      {"check_for_update", update_command(updates, &update::UpdateService::check_for_update)},
+      {"download_and_install_update", update_command(updates, &update::UpdateService::download_and_install_update)},
+      {"do_install_update", update_command(updates, &update::UpdateService::do_install_update)},
+  };
+}
+
+shell::Handler update_module(UpdateServicePtr updates, Spawn) {
+  // The service runs the operations on the runtime itself (see update_command).
+  return [updates = std::move(updates)](bridge::Invocation invocation, const shell::AppPtr& app) {
     auto owned = std::make_shared<bridge::Invocation>(std::move(invocation));
-    spawn_on_runtime([slot, owned, app] {
-      if (!slot->service) return owned->responder.settle(no_service());
-      ShellUpdateHost host(app);
-      owned->responder.settle(slot->service->call_operation(owned->command, owned->args, host));
-    });
-  };
-  return extension;
-}
-
-std::function<bool(bridge::Invocation&, const shell::AppPtr&)> command_dispatcher(std::shared_ptr<UpdateSlot> slot,
-                                                                                  bridge::Spawn spawn) {
-  return [slot, spawn](bridge::Invocation& invocation, const shell::AppPtr& app) {
-    const auto with_service = [slot, app](auto method) {
-      return [slot, app, method]() -> Outcome<nlohmann::ordered_json> {
-        if (!slot->service) return no_service();
-        ShellUpdateHost host(app);
-        return ((*slot->service).*method)(host);
-      };
-    };
-    const bridge::CommandDispatcher dispatcher(
-        bridge::CommandBodies{
-            [app](const std::string& url) { return open_url(app, url); },
-            with_service(&update::UpdateService::check_for_update),
-            with_service(&update::UpdateService::download_and_install_update),
-            with_service(&update::UpdateService::do_install_update),
-        },
-        spawn);
-    return dispatcher.dispatch(invocation);
+    updates->call_operation(owned->command, std::move(owned->args), std::make_shared<ShellUpdateHost>(app),
+                            [owned](Answer answer) { owned->responder.settle(std::move(answer)); });
   };
 }
 
-Outcome<nlohmann::ordered_json> open_url(const shell::AppPtr& app, const std::string& text) {
+Result<nlohmann::ordered_json> open_url(const shell::AppPtr& app, const std::string& text) {
   auto parsed = util::parse_url(text);
-  if (const auto* failure = std::get_if<Failure>(&parsed)) return *failure;
+  if (!parsed.ok()) return parsed.error();
   // The shell alone keeps the label unique: a second call while the window is open fails there.
-  auto created = app->create_window(std::string(kExternalWindow), std::get<util::Url>(parsed).href());
-  if (const auto* failure = std::get_if<Failure>(&created)) return *failure;
+  auto created = app->create_window(std::string(kExternalWindow), parsed.value().href());
+  if (!created.ok()) return created.error();
   return nlohmann::json(nullptr);
 }
 
-shell::Done set_up(const shell::AppPtr& app, const std::shared_ptr<UpdateSlot>& slot,
-                   const std::function<void()>& start_runtime) {
-  shell::AppPtr handle = app;  // the clone the startup check keeps
-  if (!app->has_window(kMainWindow)) {
+Result<void> set_up(const shell::AppPtr& app, const UpdateServicePtr& updates,
+                    const std::function<void()>& start_runtime) {
+  shell::AppPtr handle = app;  // 1: the clone the startup check keeps
+  if (!app->has_window(kMainWindow)) {  // 2
     std::fprintf(stderr, "Failed to setup app: there is no window labelled \"main\"\n");
     app->exit(101);
   }
-  // Once, in whatever document window "main" holds; a failed evaluation is dropped.
+  // 3: once, in whatever document window "main" holds; a failed evaluation is dropped.
   app->evaluate_script(kMainWindow, std::string(bridge::same_window_link_script()));
-  try {
+  try {  // 4: the runtime, created on first use, then the detached startup check
     start_runtime();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "unable to start the asynchronous runtime: %s\n", error.what());
     app->exit(101);
   }
-  if (slot->service) slot->service->start_startup_check(std::make_shared<ShellUpdateHost>(std::move(handle)));
-  return std::monostate{};
+  updates->start_startup_check(std::make_shared<ShellUpdateHost>(std::move(handle)));
+  return {};  // 5
 }
 
 }  // namespace quenlor::app

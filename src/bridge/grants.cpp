@@ -1,7 +1,5 @@
 #include "bridge/grants.hpp"
 
-#include "update/service.hpp"
-
 #include <algorithm>
 #include <array>
 
@@ -50,11 +48,7 @@ constexpr std::array<std::string_view, 26> kWindows = {
     "window:is_resizable",   "window:is_closable",     "window:is_maximizable",  "window:is_minimizable",
     "window:is_always_on_top", "window:list",          "window:toggle_maximize"};
 
-constexpr std::array<std::string_view, 4> kUpdater = {update::kOperationCheck, update::kOperationDownload,
-                                                      update::kOperationInstall,
-                                                      update::kOperationDownloadAndInstall};
-
-constexpr std::array<GrantGroup, 10> kGroups = {{
+constexpr std::array<GrantGroup, 9> kBuiltinGroups = {{
     {"app", kApp},
     {"event", kEvents},
     {"image", kImages},
@@ -64,18 +58,17 @@ constexpr std::array<GrantGroup, 10> kGroups = {{
     {"tray", kTray},
     {"webview", kWebviews},
     {"window", kWindows},
-    {"updater", kUpdater},
 }};
 
 }  // namespace
 
-std::span<const GrantGroup> granted_groups() { return kGroups; }
+std::span<const GrantGroup> builtin_groups() { return kBuiltinGroups; }
 
-GrantTable GrantTable::compiled() {
+GrantTable GrantTable::for_site_pages(std::string_view window_label, std::span<const GrantGroup> groups) {
   std::vector<Grant> grants;
-  for (const auto& group : kGroups) {
+  for (const auto& group : groups) {
     for (const auto operation : group.operations) {
-      grants.push_back(Grant{std::string(operation), {"main"}, {}, OriginKind::local});
+      grants.push_back(Grant{std::string(operation), {std::string(window_label)}, {}, OriginKind::local});
     }
   }
   return GrantTable(std::move(grants));
@@ -117,13 +110,6 @@ bool GrantTable::allows(std::string_view operation, const Caller& caller) const 
     if (!grant.webview_patterns.empty() && !any_match(grant.webview_patterns, caller.webview_label)) return false;
     return grant.origin == OriginKind::local && is_site_page(caller);
   });
-}
-
-bool is_module_operation(std::string_view name) {
-  const auto colon = name.find(':');
-  if (colon == std::string_view::npos || colon + 1 == name.size()) return false;
-  const auto module = name.substr(0, colon);
-  return std::any_of(kGroups.begin(), kGroups.end(), [&](const GrantGroup& group) { return group.module == module; });
 }
 
 }  // namespace quenlor::bridge

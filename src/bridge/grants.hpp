@@ -31,17 +31,17 @@ struct GrantGroup {
   std::span<const std::string_view> operations;
 };
 
-// The modules whose operations the shell and the update service answer themselves, each with
-// the operations its default grant set allows.
-std::span<const GrantGroup> granted_groups();
+// The shell's built-in modules, each with the operations its default grant set allows. Other
+// layers bring their own groups (the update service's among them).
+std::span<const GrantGroup> builtin_groups();
 
 class GrantTable {
  public:
   GrantTable() = default;
   explicit GrantTable(std::vector<Grant> grants) : grants_(std::move(grants)) {}
 
-  // The compiled-in table: every operation of granted_groups() for window "main", local origin.
-  static GrantTable compiled();
+  // Every operation of `groups` for pages of the site in window `window_label`.
+  static GrantTable for_site_pages(std::string_view window_label, std::span<const GrantGroup> groups);
 
   bool allows(std::string_view operation, const Caller& caller) const;
   const std::vector<Grant>& grants() const { return grants_; }
@@ -53,10 +53,6 @@ class GrantTable {
 // Whether `caller` is a page of the site shown in a window matching the patterns: the document
 // and the request both carry the site origin.
 bool is_site_page(const Caller& caller);
-
-// Whether `name` names an operation of a built-in module or of the update service
-// ("<module>:<operation>" with a module of granted_groups()), granted or not.
-bool is_module_operation(std::string_view name);
 
 bool matches_pattern(std::string_view pattern, std::string_view text);
 

@@ -25,7 +25,7 @@ void Responder::resolve(nlohmann::ordered_json value) { settle(std::move(value))
 
 void Responder::reject(std::string message) { settle(Failure{std::move(message)}); }
 
-void Responder::settle(Outcome<nlohmann::ordered_json> outcome) {
+void Responder::settle(Result<nlohmann::ordered_json> outcome) {
   if (!settle_) return;
   auto settle = std::move(settle_);
   settle_ = nullptr;

@@ -2,7 +2,7 @@
 // One call from a page through the page bridge: what was asked, who asked (as the shell saw it,
 // never as the page said), and the responder that settles the page's promise.
 
-#include "util/outcome.hpp"
+#include "util/result.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -25,7 +25,7 @@ struct Caller {
 // answer rejects the promise, so no page waits forever.
 class Responder {
  public:
-  using Settle = std::function<void(Outcome<nlohmann::ordered_json>)>;
+  using Settle = std::function<void(Result<nlohmann::ordered_json>)>;
 
   Responder() = default;
   explicit Responder(Settle settle);
@@ -37,7 +37,7 @@ class Responder {
 
   void resolve(nlohmann::ordered_json value);
   void reject(std::string message);
-  void settle(Outcome<nlohmann::ordered_json> outcome);
+  void settle(Result<nlohmann::ordered_json> outcome);
   bool settled() const { return !settle_; }
 
  private:

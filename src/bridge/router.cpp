@@ -6,33 +6,46 @@ namespace {
 
 constexpr std::string_view kCommandWindow = "main";
 
-}  // namespace
-
-Route route(std::string_view name, const Caller& caller, const GrantTable& grants) {
-  if (is_module_operation(name)) return grants.allows(name, caller) ? Route::module_operation : Route::not_allowed;
-  const bool site_main = caller.window_label == kCommandWindow && is_site_page(caller);
-  if (!site_main) return Route::not_allowed;
-  return CommandDispatcher::is_command(name) ? Route::command : Route::not_found;
+// "<module>:<operation>" with a module of the table: a module operation, granted or not.
+const Handler* module_handler(const HandlerTable& modules, std::string_view name) {
+  const auto colon = name.find(':');
+  if (colon == std::string_view::npos || colon + 1 == name.size()) return nullptr;
+  const auto it = modules.find(name.substr(0, colon));
+  return it == modules.end() ? nullptr : &it->second;
 }
 
-Router::Router(GrantTable grants, CommandHandler commands, OperationHandler operations)
-    : grants_(std::move(grants)), commands_(std::move(commands)), operations_(std::move(operations)) {}
+}  // namespace
+
+Router::Router(GrantTable grants, HandlerTable commands, HandlerTable modules)
+    : grants_(std::move(grants)), commands_(std::move(commands)), modules_(std::move(modules)) {}
 
 void Router::handle(Invocation invocation) const {
-  switch (route(invocation.command, invocation.caller, grants_)) {
-    case Route::module_operation:
-      operations_(std::move(invocation));
-      return;
-    case Route::command:
-      if (commands_ && commands_(invocation)) return;
-      [[fallthrough]];
-    case Route::not_found:
-      invocation.responder.reject(not_found_message(invocation.command));
-      return;
-    case Route::not_allowed:
-      invocation.responder.reject(not_allowed_message(invocation.command));
-      return;
+  const auto& name = invocation.command;
+  if (const Handler* module = module_handler(modules_, name)) {
+    if (!grants_.allows(name, invocation.caller)) return invocation.responder.reject(not_allowed_message(name));
+    return (*module)(std::move(invocation));
   }
+  // The commands are answered under the grants' rule: pages of the site in window "main" only.
+  if (invocation.caller.window_label != kCommandWindow || !is_site_page(invocation.caller)) {
+    return invocation.responder.reject(not_allowed_message(name));
+  }
+  const auto command = commands_.find(name);  // exact, byte for byte
+  if (command == commands_.end()) return invocation.responder.reject(not_found_message(name));
+  command->second(std::move(invocation));
+}
+
+Result<std::string> string_argument(const nlohmann::json& args, std::string_view key, std::string_view command) {
+  const std::string name(key);
+  const auto value = args.is_object() ? args.find(name) : args.end();
+  if (value == args.end()) {
+    return Failure{"invalid args `" + name + "` for command `" + std::string(command) + "`: command " +
+                   std::string(command) + " missing required key " + name};
+  }
+  if (!value->is_string()) {
+    return Failure{"invalid args `" + name + "` for command `" + std::string(command) +
+                   "`: invalid type: " + std::string(value->type_name()) + ", expected a string"};
+  }
+  return value->get<std::string>();
 }
 
 }  // namespace quenlor::bridge

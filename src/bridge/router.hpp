@@ -1,40 +1,37 @@
 #pragma once
-// Where an invocation goes: a granted module operation, one of the program's commands, or a
+// Where an invocation goes, from tables built once at start: an operation of a module (granted by
+// the grant table), one of the program's commands (for pages of the site in window "main"), or a
 // rejection. The caller is the shell's view of it, never the page's words.
 
-#include "bridge/dispatcher.hpp"
 #include "bridge/grants.hpp"
+#include "bridge/invocation.hpp"
 
 #include <functional>
+#include <map>
+#include <string>
+#include <string_view>
 
 namespace quenlor::bridge {
 
-enum class Route {
-  module_operation,  // granted: the shell or the update service answers it
-  command,           // one of the four commands, from a site page in window "main"
-  not_allowed,       // "Command X not allowed by ACL"
-  not_found,         // "Command X not found"
-};
-
-// Commands (and names that are no operation at all) are answered only for pages of the site in
-// window "main"; module operations only as the grant table allows.
-Route route(std::string_view name, const Caller& caller, const GrantTable& grants);
+// Takes the invocation and answers it through its responder, now or later. Called on the main
+// thread; never blocks.
+using Handler = std::function<void(Invocation)>;
+using HandlerTable = std::map<std::string, Handler, std::less<>>;
 
 class Router {
  public:
-  using OperationHandler = std::function<void(Invocation)>;
-  // The command dispatcher's entry: true when it took the invocation.
-  using CommandHandler = std::function<bool(Invocation&)>;
+  // `commands`: by exact name. `modules`: by the module part of "<module>:<operation>".
+  Router(GrantTable grants, HandlerTable commands, HandlerTable modules);
 
-  Router(GrantTable grants, CommandHandler commands, OperationHandler operations);
-
-  // Called on the main thread for every invocation; never blocks.
   void handle(Invocation invocation) const;
 
  private:
   GrantTable grants_;
-  CommandHandler commands_;
-  OperationHandler operations_;
+  HandlerTable commands_;
+  HandlerTable modules_;
 };
+
+// The argument `key` of `command` as a string; the shell's argument error otherwise.
+Result<std::string> string_argument(const nlohmann::json& args, std::string_view key, std::string_view command);
 
 }  // namespace quenlor::bridge

@@ -41,7 +41,7 @@ CURLcode add_certificates(CURL*, void* ssl_ctx, void* user) {
 
 }  // namespace
 
-Outcome<ExtraCa> compiled_extra_ca() {
+Result<ExtraCa> compiled_extra_ca() {
   constexpr std::string_view kPath = QUENLOR_UPDATE_EXTRA_CA;
   if (kPath.empty()) return ExtraCa{};
   std::ifstream file{std::string(kPath), std::ios::binary};
@@ -52,14 +52,14 @@ Outcome<ExtraCa> compiled_extra_ca() {
   return ExtraCa{text.str()};
 }
 
-std::optional<Failure> install_extra_ca(CURL* handle, const ExtraCa& ca) {
+Result<void> install_extra_ca(CURL* handle, const ExtraCa& ca) {
   // The callback only exists with an OpenSSL-based libcurl; anything else cannot honour the
   // extra CA, and must say so.
   if (curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, add_certificates) != CURLE_OK ||
       curl_easy_setopt(handle, CURLOPT_SSL_CTX_DATA, &ca) != CURLE_OK) {
     return Failure{"this libcurl cannot add CA certificates to its trust store"};
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace quenlor::net

@@ -4,7 +4,7 @@
 
 namespace quenlor::net {
 
-Outcome<ParsedUrl> parse_absolute_url(std::string_view text) {
+Result<ParsedUrl> parse_absolute_url(std::string_view text) {
   ensure_curl_initialised();
   CurlUrl handle(curl_url());
   if (!handle) return Failure{"out of memory while parsing a URL"};

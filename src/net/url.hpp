@@ -1,7 +1,7 @@
 #pragma once
 // Absolute URLs as the HTTP client understands them.
 
-#include "util/outcome.hpp"
+#include "util/result.hpp"
 
 #include <string>
 #include <string_view>
@@ -14,6 +14,6 @@ struct ParsedUrl {
 };
 
 // Parses `text` as an absolute URL; the failure names the text and the parser's reason.
-Outcome<ParsedUrl> parse_absolute_url(std::string_view text);
+Result<ParsedUrl> parse_absolute_url(std::string_view text);
 
 }  // namespace quenlor::net

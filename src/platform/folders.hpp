@@ -1,7 +1,7 @@
 #pragma once
 // Folders the update flow writes into.
 
-#include "util/outcome.hpp"
+#include "util/result.hpp"
 
 #include <filesystem>
 #include <optional>
@@ -14,9 +14,9 @@ namespace quenlor::platform {
 std::optional<std::filesystem::path> desktop_folder();
 
 // The system's temporary folder.
-Outcome<std::filesystem::path> temp_folder();
+Result<std::filesystem::path> temp_folder();
 
 // Creates a new folder in `parent` named `prefix` followed by six random characters.
-Outcome<std::filesystem::path> make_unique_folder(const std::filesystem::path& parent, std::string_view prefix);
+Result<std::filesystem::path> make_unique_folder(const std::filesystem::path& parent, std::string_view prefix);
 
 }  // namespace quenlor::platform

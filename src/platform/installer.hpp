@@ -1,7 +1,7 @@
 #pragma once
 // Starting an installer program that outlives this process.
 
-#include "util/outcome.hpp"
+#include "util/result.hpp"
 
 #include <filesystem>
 #include <optional>
@@ -15,7 +15,7 @@ namespace quenlor::platform {
 // executable for its owner and spawned in a session of its own with the text split by the
 // Windows command-line rules. Nullopt once it has started; otherwise a failure naming the
 // program and the system's reason.
-std::optional<Failure> start_installer(const std::filesystem::path& program, const std::string& parameters);
+Result<void> start_installer(const std::filesystem::path& program, const std::string& parameters);
 
 // A parameter text split into arguments as the Windows C runtime splits a command line
 // (quotes group, "" inside quotes is a quote, 2n backslashes before a quote give n and open or

@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     std::cerr << "quenlor-serve: cannot listen on 127.0.0.1:" << port << "\n";
     return 1;
   }
-  quenlor::site::RequestContext context;
+  quenlor::site::ServeSettings context;
   context.window_origin = "http://127.0.0.1:" + std::to_string(bound);
   // Every method, with or without a body, gets the resolver's answer.
   const quenlor::serve::Handler handler = [&](const quenlor::serve::Request& request) {

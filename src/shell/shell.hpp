@@ -1,18 +1,20 @@
 #pragma once
 // The window shell: windows, web views, the private schemes, the page bridge and the event loop.
-// A narrow interface; gtk/ implements it on WebKitGTK.
+// This header is all the program sees of it. The portable part (core/) routes invocations and
+// answers the shell's own modules; a backend (gtk/ on WebKitGTK) owns the event loop, the
+// windows and the transports, and implements run() and the AppHandle.
 
 #include "bridge/grants.hpp"
 #include "bridge/invocation.hpp"
 #include "config/config.hpp"
 #include "site/site_source.hpp"
-#include "util/outcome.hpp"
+#include "util/result.hpp"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 namespace quenlor::shell {
@@ -34,7 +36,21 @@ struct AppContext {
   std::vector<std::string> global_scripts;  // the page-bridge global objects, in order
 };
 
-using Done = Outcome<std::monostate>;
+// How a window is made: from the configuration record, or in code with the shell's defaults.
+struct WindowOptions {
+  std::string label;
+  std::string url;
+  std::string title;  // empty: the program's name
+  double width = 800;
+  double height = 600;
+  bool center = false;
+  bool resizable = true;
+  bool decorations = true;
+  bool maximized = false;
+  bool fullscreen = false;
+  bool visible = true;
+  bool file_drop = true;
+};
 
 // The cloneable handle to the running application. Every member may be called from any thread;
 // work that touches a window is carried to the main thread.
@@ -51,11 +67,21 @@ class AppHandle {
 
   // Creates a window built in code, with the shell's defaults, whose web view loads `url`.
   // Waits (off the main thread) until the window exists or its creation failed.
-  virtual Done create_window(std::string label, std::string url) = 0;
+  virtual Result<void> create_window(std::string label, std::string url) = 0;
 
   virtual bool has_window(std::string_view label) = 0;
 
-  // The shell's clean-up step before the process ends on its own accord.
+  // The labels of the open windows, in label order.
+  virtual std::vector<std::string> window_labels() = 0;
+
+  // One of the granted "window:*" and "webview:*" state operations, for window `label`.
+  virtual Result<nlohmann::ordered_json> window_operation(std::string_view operation, std::string_view label) = 0;
+
+  // The web engine's version, "major.minor.patch".
+  virtual std::string engine_version() = 0;
+
+  // The shell's clean-up step before the process ends on its own accord: the windows and web
+  // views are released, so that what pages stored reaches the disk.
   virtual void clean_up() = 0;
 
   // Ends the process with `status` at once.
@@ -64,25 +90,24 @@ class AppHandle {
 
 using AppPtr = std::shared_ptr<AppHandle>;
 
-// An extension of the shell: initialised when the application is built, then answers the
-// granted operations "<name>:*".
-struct Extension {
-  std::string name;
-  std::function<Done(const AppContext&)> init;
-  std::function<void(bridge::Invocation, const AppPtr&)> handle;
+// Answers one invocation, now or later, through its responder; called on the main thread with
+// the running application's handle, and never blocks.
+using Handler = std::function<void(bridge::Invocation, const AppPtr&)>;
+using HandlerTable = std::map<std::string, Handler, std::less<>>;
+
+// What the program runs in the shell: its context, its commands (by exact name), the modules it
+// adds to the shell's own (by module name, as the grant table allows) and the set-up hook, which
+// is called once on the main thread after the configured windows exist.
+struct Application {
+  AppContext context;
+  HandlerTable commands;
+  HandlerTable modules;
+  std::function<Result<void>(const AppPtr&)> set_up;
 };
 
-struct Builder {
-  std::vector<Extension> extensions;
-  // The command dispatcher: true when it took the invocation (main thread, never blocks).
-  std::function<bool(bridge::Invocation&, const AppPtr&)> commands;
-  // Called once on the main thread after the configured windows exist.
-  std::function<Done(const AppPtr&)> setup;
-};
-
-// Builds the application from the builder and the context, runs its event loop on the calling
-// (main) thread and returns the process's exit status: 0 when the last window has closed, 101
-// after a fatal failure (its message already written to standard error).
-int run(Builder builder, AppContext context);
+// Runs the application's event loop on the calling (main) thread and returns the process's exit
+// status: 0 when the last window has closed, 101 after a fatal failure (its message already
+// written to standard error).
+int run(Application application);
 
 }  // namespace quenlor::shell

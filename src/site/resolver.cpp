@@ -80,19 +80,21 @@ std::variant<Resolved, NotFound> resolve(const SiteSource& source, std::string_v
   return std::move(*found);
 }
 
-SiteResponse handle_site_request(const SiteSource& source, std::string_view uri, const RequestContext& context) {
+SiteResponse handle_site_request(const SiteSource& source, std::string_view uri, const ServeSettings& settings) {
   SiteResponse response;
-  auto result = resolve(source, extract_path(uri, context.scheme));
+  auto result = resolve(source, extract_path(uri, settings.scheme));
   if (auto* not_found = std::get_if<NotFound>(&result)) {
+    // 500, not 404: a path that matches nothing falls back to the home page, so a miss means the
+    // store lacks even that, a fault of the program rather than of the request.
     response.status = 500;
-    response.headers = {{"Content-Type", "text/plain"}, {"Access-Control-Allow-Origin", context.window_origin}};
+    response.headers = {{"Content-Type", "text/plain"}, {"Access-Control-Allow-Origin", settings.window_origin}};
     const std::string text = "asset not found: " + not_found->path;
     response.body.assign(text.begin(), text.end());
     return response;
   }
   auto& resolved = std::get<Resolved>(result);
-  for (const auto& [name, value] : context.extra_headers) response.headers.push_back({name, value});
-  response.headers.push_back({"Access-Control-Allow-Origin", context.window_origin});
+  for (const auto& [name, value] : settings.extra_headers) response.headers.push_back({name, value});
+  response.headers.push_back({"Access-Control-Allow-Origin", settings.window_origin});
   response.headers.push_back({"Content-Type", std::move(resolved.content_type)});
   response.body = std::move(resolved.body);
   return response;
@@ -129,6 +131,8 @@ std::string_view reason_phrase(int status) {
     case 502: return "Bad Gateway";
     case 503: return "Service Unavailable";
     case 504: return "Gateway Timeout";
+    // A code without a phrase of its own is still answered: the web view needs some phrase,
+    // and the status code, not the phrase, is what pages read.
     default: return "OK";
   }
 }

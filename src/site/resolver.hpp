@@ -35,7 +35,8 @@ struct SiteResponse {
   Bytes body;
 };
 
-struct RequestContext {
+// What a site answer carries besides the entry: it depends on the window that asked.
+struct ServeSettings {
   std::string_view scheme = kSiteScheme;
   std::string window_origin;  // for Access-Control-Allow-Origin
   std::vector<std::pair<std::string, std::string>> extra_headers;
@@ -56,7 +57,7 @@ std::string entry_key(std::string_view path);
 std::variant<Resolved, NotFound> resolve(const SiteSource& source, std::string_view path);
 
 // The whole answer to one request of the private scheme.
-SiteResponse handle_site_request(const SiteSource& source, std::string_view uri, const RequestContext& context);
+SiteResponse handle_site_request(const SiteSource& source, std::string_view uri, const ServeSettings& settings);
 
 // The standard reason phrase of a status code ("OK" for a code without one).
 std::string_view reason_phrase(int status);

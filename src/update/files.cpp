@@ -7,7 +7,7 @@
 
 namespace quenlor::update {
 
-std::optional<Failure> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+Result<void> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
   struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
   };
@@ -18,7 +18,7 @@ std::optional<Failure> write_file(const std::filesystem::path& path, std::span<c
   if (!file) return failure();
   if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) return failure();
   if (std::fclose(file.release()) != 0) return failure();
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace quenlor::update

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "util/outcome.hpp"
+#include "util/result.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +11,6 @@ namespace quenlor::update {
 
 // Writes `bytes` to `path`, creating or replacing the file; the failure carries the file
 // system's reason and names the path.
-std::optional<Failure> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+Result<void> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace quenlor::update

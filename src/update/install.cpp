@@ -33,23 +33,23 @@ std::optional<std::string> system_root() {
 
 }  // namespace
 
-Outcome<PreparedInstaller> prepare_installer(std::span<const std::uint8_t> verified, const UpdateRecord& record,
+Result<PreparedInstaller> prepare_installer(std::span<const std::uint8_t> verified, const UpdateRecord& record,
                                              const UpdaterSettings& settings,
                                              const std::vector<std::string>& own_arguments,
                                              const std::filesystem::path& temp_folder) {
   auto format = recognise_installer(verified);
-  if (auto* f = std::get_if<Failure>(&format)) return *f;
+  if (!format.ok()) return format.error();
 
   const std::string stem = record.app_name + "-" + record.version.to_string();
   auto folder = platform::make_unique_folder(temp_folder, stem + "-updater-");
-  if (auto* f = std::get_if<Failure>(&folder)) return *f;
+  if (!folder.ok()) return folder.error();
   PreparedInstaller prepared;
-  prepared.working_folder = std::get<std::filesystem::path>(folder);
+  prepared.working_folder = folder.value();
 
   std::filesystem::path installer;
-  InstallerFormat kind = std::get<InstallerFormat>(format);
+  InstallerFormat kind = format.value();
   if (kind == InstallerFormat::Zip) {
-    if (auto failure = unpack_zip(verified, prepared.working_folder)) return *failure;
+    if (auto failure = unpack_zip(verified, prepared.working_folder); !failure.ok()) return failure.error();
     auto found = find_unpacked_installer(prepared.working_folder);
     if (!found) return Failure{"binary for the current target not found in the archive"};
     installer = *found;
@@ -57,7 +57,7 @@ Outcome<PreparedInstaller> prepare_installer(std::span<const std::uint8_t> verif
   } else {
     installer = prepared.working_folder /
                 (stem + "-installer" + (kind == InstallerFormat::Msi ? ".msi" : ".exe"));
-    if (auto failure = write_file(installer, verified)) return *failure;
+    if (auto failure = write_file(installer, verified); !failure.ok()) return failure.error();
   }
 
   if (kind == InstallerFormat::Msi) {
@@ -72,11 +72,11 @@ Outcome<PreparedInstaller> prepare_installer(std::span<const std::uint8_t> verif
   return prepared;
 }
 
-std::optional<Failure> start_and_exit(const PreparedInstaller& installer, UpdateHost& host) {
-  if (auto failure = platform::start_installer(installer.program, installer.parameters)) return failure;
+Result<void> start_and_exit(const PreparedInstaller& installer, UpdateHost& host) {
+  if (auto failure = platform::start_installer(installer.program, installer.parameters); !failure.ok()) return failure.error();
   host.clean_up_before_exit();
   host.exit_process(0);
-  return std::nullopt;  // not reached; the compiler cannot see through the virtual call
+  return {};  // not reached; the compiler cannot see through the virtual call
 }
 
 }  // namespace quenlor::update

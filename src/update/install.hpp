@@ -5,7 +5,7 @@
 #include "update/host.hpp"
 #include "update/settings.hpp"
 #include "update/update_check.hpp"
-#include "util/outcome.hpp"
+#include "util/result.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -24,7 +24,7 @@ struct PreparedInstaller {
 
 // Recognises `verified` (bytes that passed the signature check), creates the working folder
 // in `temp_folder`, writes or unpacks the installer and builds its parameter text.
-Outcome<PreparedInstaller> prepare_installer(std::span<const std::uint8_t> verified, const UpdateRecord& record,
+Result<PreparedInstaller> prepare_installer(std::span<const std::uint8_t> verified, const UpdateRecord& record,
                                              const UpdaterSettings& settings,
                                              const std::vector<std::string>& own_arguments,
                                              const std::filesystem::path& temp_folder);
@@ -32,6 +32,6 @@ Outcome<PreparedInstaller> prepare_installer(std::span<const std::uint8_t> verif
 // Starts the prepared installer. Only once it has started does it run the shell's clean-up
 // step and end the process with status 0; a start that fails is returned, naming the
 // installer and the system's reason, and the program keeps running.
-std::optional<Failure> start_and_exit(const PreparedInstaller& installer, UpdateHost& host);
+Result<void> start_and_exit(const PreparedInstaller& installer, UpdateHost& host);
 
 }  // namespace quenlor::update

@@ -39,7 +39,7 @@ std::string msi_switch(InstallMode mode) {
 
 }  // namespace
 
-Outcome<InstallerFormat> recognise_installer(std::span<const std::uint8_t> bytes) {
+Result<InstallerFormat> recognise_installer(std::span<const std::uint8_t> bytes) {
   if (starts_with(bytes, {0x50, 0x4B, 0x03, 0x04}) || starts_with(bytes, {0x50, 0x4B, 0x05, 0x06}) ||
       starts_with(bytes, {0x50, 0x4B, 0x07, 0x08}) ||
       starts_with(bytes, {0x50, 0x4B, 0x30, 0x30, 0x50, 0x4B, 0x03, 0x04})) {

@@ -2,7 +2,7 @@
 // Recognising a downloaded installer and building the parameter text it is started with.
 
 #include "update/settings.hpp"
-#include "util/outcome.hpp"
+#include "util/result.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -17,7 +17,7 @@ enum class InstallerFormat { Zip, Nsis, Msi };
 
 // By the first bytes: ZIP local/end/spanned headers, "MZ" (an executable, taken as an NSIS
 // installer), the compound-file header of an MSI package; else "invalid updater binary format".
-Outcome<InstallerFormat> recognise_installer(std::span<const std::uint8_t> bytes);
+Result<InstallerFormat> recognise_installer(std::span<const std::uint8_t> bytes);
 
 // One of the program's own arguments, quoted and escaped for the installer's command line.
 std::string escape_installer_argument(std::string_view argument);

@@ -25,7 +25,7 @@ std::span<const std::uint8_t> bytes_of(std::string_view text) {
 }
 
 // Strict base64 (standard alphabet, padded); only line breaks are skipped.
-Outcome<std::vector<std::uint8_t>> base64_decode(std::string_view text, std::string_view what) {
+Result<std::vector<std::uint8_t>> base64_decode(std::string_view text, std::string_view what) {
   ensure_sodium();
   std::vector<std::uint8_t> out(text.size() / 4 * 3 + 3);
   std::size_t length = 0;
@@ -42,10 +42,10 @@ Outcome<std::vector<std::uint8_t>> base64_decode(std::string_view text, std::str
 
 // The decoded bytes must be text; someone who pastes the file's base64 twice, or a binary
 // signature, gets told what is expected.
-Outcome<std::string> decode_text(std::string_view base64_text, std::string_view what) {
+Result<std::string> decode_text(std::string_view base64_text, std::string_view what) {
   auto bytes = base64_decode(base64_text, what);
-  if (auto* f = std::get_if<Failure>(&bytes)) return *f;
-  const auto& raw = std::get<std::vector<std::uint8_t>>(bytes);
+  if (!bytes.ok()) return bytes.error();
+  const auto& raw = bytes.value();
   if (!util::is_valid_utf8(raw)) {
     return Failure{"The " + std::string(what) + " \"" + std::string(base64_text) +
                    "\" does not decode to text: it must be the base64 of the contents of the " +
@@ -91,10 +91,10 @@ void copy_into(std::array<std::uint8_t, N>& target, const std::vector<std::uint8
 
 }  // namespace
 
-Outcome<MinisignPublicKey> decode_public_key(std::string_view base64_text) {
+Result<MinisignPublicKey> decode_public_key(std::string_view base64_text) {
   auto text = decode_text(base64_text, "public key");
-  if (auto* f = std::get_if<Failure>(&text)) return *f;
-  const auto lines = split_lines(std::get<std::string>(text));
+  if (!text.ok()) return text.error();
+  const auto lines = split_lines(text.value());
   if (lines.size() < 2 || !lines[0].starts_with(kUntrustedPrefix)) return Failure{std::string(kInvalidEncoding)};
   const auto raw = decode_line(lines[1], 2 + 8 + 32);
   if (!raw) return Failure{std::string(kInvalidEncoding)};
@@ -105,10 +105,10 @@ Outcome<MinisignPublicKey> decode_public_key(std::string_view base64_text) {
   return key;
 }
 
-Outcome<MinisignSignature> decode_signature(std::string_view base64_text) {
+Result<MinisignSignature> decode_signature(std::string_view base64_text) {
   auto text = decode_text(base64_text, "signature");
-  if (auto* f = std::get_if<Failure>(&text)) return *f;
-  const auto lines = split_lines(std::get<std::string>(text));
+  if (!text.ok()) return text.error();
+  const auto lines = split_lines(text.value());
   if (lines.size() < 4 || !lines[0].starts_with(kUntrustedPrefix) || !lines[2].starts_with(kTrustedPrefix)) {
     return Failure{std::string(kInvalidEncoding)};
   }
@@ -130,7 +130,7 @@ Outcome<MinisignSignature> decode_signature(std::string_view base64_text) {
   return signature;
 }
 
-std::optional<Failure> verify(const MinisignPublicKey& key, const MinisignSignature& signature,
+Result<void> verify(const MinisignPublicKey& key, const MinisignSignature& signature,
                               std::span<const std::uint8_t> data) {
   ensure_sodium();
   if (key.key_id != signature.key_id) {
@@ -153,16 +153,16 @@ std::optional<Failure> verify(const MinisignPublicKey& key, const MinisignSignat
                                   key.key.data()) != 0) {
     return failed;
   }
-  return std::nullopt;
+  return {};
 }
 
-std::optional<Failure> verify_minisign(std::string_view public_key_base64, std::string_view signature_base64,
+Result<void> verify_minisign(std::string_view public_key_base64, std::string_view signature_base64,
                                        std::span<const std::uint8_t> data) {
   auto key = decode_public_key(public_key_base64);
-  if (auto* f = std::get_if<Failure>(&key)) return *f;
+  if (!key.ok()) return key.error();
   auto signature = decode_signature(signature_base64);
-  if (auto* f = std::get_if<Failure>(&signature)) return *f;
-  return verify(std::get<MinisignPublicKey>(key), std::get<MinisignSignature>(signature), data);
+  if (!signature.ok()) return signature.error();
+  return verify(key.value(), signature.value(), data);
 }
 
 }  // namespace quenlor::update

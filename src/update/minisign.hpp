@@ -2,7 +2,7 @@
 // Verification of minisign signatures: the update-signing public key and an installer's
 // signature both arrive as base64 of the files the minisign format defines.
 
-#include "util/outcome.hpp"
+#include "util/result.hpp"
 
 #include <array>
 #include <cstdint>
@@ -27,18 +27,18 @@ struct MinisignSignature {
 };
 
 // `base64_text` is the base64 form of a public-key file (comment line and key line).
-Outcome<MinisignPublicKey> decode_public_key(std::string_view base64_text);
+Result<MinisignPublicKey> decode_public_key(std::string_view base64_text);
 
 // `base64_text` is the base64 form of a signature file (four lines).
-Outcome<MinisignSignature> decode_signature(std::string_view base64_text);
+Result<MinisignSignature> decode_signature(std::string_view base64_text);
 
 // Checks the key identifier, the signature over `data` and the global signature over the
 // signature followed by the trusted comment. Nullopt when all hold.
-std::optional<Failure> verify(const MinisignPublicKey& key, const MinisignSignature& signature,
+Result<void> verify(const MinisignPublicKey& key, const MinisignSignature& signature,
                               std::span<const std::uint8_t> data);
 
 // Decodes both texts and verifies `data`: the whole check an installer must pass.
-std::optional<Failure> verify_minisign(std::string_view public_key_base64, std::string_view signature_base64,
+Result<void> verify_minisign(std::string_view public_key_base64, std::string_view signature_base64,
                                        std::span<const std::uint8_t> data);
 
 }  // namespace quenlor::update

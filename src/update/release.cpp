@@ -26,22 +26,22 @@ Failure wrong_type(std::string_view member, const json& value, std::string_view 
 }
 
 // A member that must be a string when present; null counts as absent where `null_ok`.
-Outcome<std::optional<std::string>> optional_string(const json& object, std::string_view member, bool null_ok) {
+Result<std::optional<std::string>> optional_string(const json& object, std::string_view member, bool null_ok) {
   const auto it = object.find(member);
   if (it == object.end() || (null_ok && it->is_null())) return std::optional<std::string>{};
   if (!it->is_string()) return wrong_type(member, *it, null_ok ? "a string or null" : "a string");
   return std::optional<std::string>{it->get<std::string>()};
 }
 
-Outcome<std::string> checked_url(const std::string& text, std::string_view where) {
+Result<std::string> checked_url(const std::string& text, std::string_view where) {
   auto parsed = net::parse_absolute_url(text);
-  if (auto* f = std::get_if<Failure>(&parsed)) {
-    return Failure{"invalid value for `" + std::string(where) + "`: " + f->message};
+  if (!parsed.ok()) {
+    return Failure{"invalid value for `" + std::string(where) + "`: " + parsed.error().message};
   }
   return text;
 }
 
-Outcome<PlatformEntry> read_entry(const json& value, const std::string& key) {
+Result<PlatformEntry> read_entry(const json& value, const std::string& key) {
   const std::string where = "platforms." + key;
   if (!value.is_object()) return wrong_type(where, value, "an object");
   PlatformEntry entry;
@@ -52,11 +52,11 @@ Outcome<PlatformEntry> read_entry(const json& value, const std::string& key) {
     *target = it->get<std::string>();
   }
   auto url = checked_url(entry.url, where + ".url");
-  if (auto* f = std::get_if<Failure>(&url)) return *f;
+  if (!url.ok()) return url.error();
   return entry;
 }
 
-Outcome<util::SemVer> read_version(const json& manifest) {
+Result<util::SemVer> read_version(const json& manifest) {
   auto it = manifest.find("version");
   const char* member = "version";
   if (it == manifest.end()) {
@@ -73,22 +73,22 @@ Outcome<util::SemVer> read_version(const json& manifest) {
 
 }  // namespace
 
-Outcome<RemoteRelease> read_release(const json& manifest) {
+Result<RemoteRelease> read_release(const json& manifest) {
   if (!manifest.is_object()) return Failure{"invalid type: " + type_name(manifest) + ", expected a release object"};
   RemoteRelease release;
 
   auto version = read_version(manifest);
-  if (auto* f = std::get_if<Failure>(&version)) return *f;
-  release.version = std::move(std::get<util::SemVer>(version));
+  if (!version.ok()) return version.error();
+  release.version = std::move(version).value();
 
   auto notes = optional_string(manifest, "notes", true);
-  if (auto* f = std::get_if<Failure>(&notes)) return *f;
-  release.notes = std::move(std::get<0>(notes));
+  if (!notes.ok()) return notes.error();
+  release.notes = std::move(notes).value();
 
   auto pub_date = optional_string(manifest, "pub_date", true);
-  if (auto* f = std::get_if<Failure>(&pub_date)) return *f;
-  if (const auto& date = std::get<0>(pub_date)) {
-    if (auto problem = check_rfc3339(*date)) return Failure{"invalid value for `pub_date`: " + problem->message};
+  if (!pub_date.ok()) return pub_date.error();
+  if (const auto& date = pub_date.value()) {
+    if (auto problem = check_rfc3339(*date); !problem.ok()) return Failure{"invalid value for `pub_date`: " + problem.error().message};
     release.pub_date = *date;
   }
 
@@ -97,22 +97,22 @@ Outcome<RemoteRelease> read_release(const json& manifest) {
     std::map<std::string, PlatformEntry> platforms;
     for (const auto& [key, value] : it->items()) {
       auto entry = read_entry(value, key);
-      if (auto* f = std::get_if<Failure>(&entry)) return *f;
-      platforms.emplace(key, std::move(std::get<PlatformEntry>(entry)));
+      if (!entry.ok()) return entry.error();
+      platforms.emplace(key, std::move(entry).value());
     }
     release.platforms = std::move(platforms);
     return release;
   }
 
   auto url = optional_string(manifest, "url", false);
-  if (auto* f = std::get_if<Failure>(&url)) return *f;
-  if (!std::get<0>(url)) return Failure{"the `url` field was not set on the updater response"};
+  if (!url.ok()) return url.error();
+  if (!url.value()) return Failure{"the `url` field was not set on the updater response"};
   auto signature = optional_string(manifest, "signature", false);
-  if (auto* f = std::get_if<Failure>(&signature)) return *f;
-  if (!std::get<0>(signature)) return Failure{"the `signature` field was not set on the updater response"};
-  auto checked = checked_url(*std::get<0>(url), "url");
-  if (auto* f = std::get_if<Failure>(&checked)) return *f;
-  release.flat = PlatformEntry{*std::get<0>(url), *std::get<0>(signature)};
+  if (!signature.ok()) return signature.error();
+  if (!signature.value()) return Failure{"the `signature` field was not set on the updater response"};
+  auto checked = checked_url(*url.value(), "url");
+  if (!checked.ok()) return checked.error();
+  release.flat = PlatformEntry{*url.value(), *signature.value()};
   return release;
 }
 
@@ -124,7 +124,7 @@ std::vector<std::string> platform_keys(const PlatformIdentity& identity) {
   return keys;
 }
 
-Outcome<PlatformEntry> choose_platform_entry(const RemoteRelease& release, const PlatformIdentity& identity) {
+Result<PlatformEntry> choose_platform_entry(const RemoteRelease& release, const PlatformIdentity& identity) {
   if (release.flat) return *release.flat;
   const auto keys = platform_keys(identity);
   if (release.platforms) {

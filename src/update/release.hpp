@@ -1,7 +1,7 @@
 #pragma once
 // The release manifest an update server answers with, and the choice of its platform entry.
 
-#include "util/outcome.hpp"
+#include "util/result.hpp"
 #include "util/semver.hpp"
 
 #include <nlohmann/json.hpp>
@@ -29,7 +29,7 @@ struct RemoteRelease {
 
 // Reads a manifest. Failures carry the reader's text (missing or mistyped members, the version
 // parser's text, "invalid value for `pub_date`: …", the flat form's "not set" texts).
-Outcome<RemoteRelease> read_release(const nlohmann::json& manifest);
+Result<RemoteRelease> read_release(const nlohmann::json& manifest);
 
 // What identifies this copy of the program to the update server.
 struct PlatformIdentity {
@@ -42,6 +42,6 @@ struct PlatformIdentity {
 std::vector<std::string> platform_keys(const PlatformIdentity& identity);
 
 // The entry for this platform, or the "None of the fallback platforms" failure.
-Outcome<PlatformEntry> choose_platform_entry(const RemoteRelease& release, const PlatformIdentity& identity);
+Result<PlatformEntry> choose_platform_entry(const RemoteRelease& release, const PlatformIdentity& identity);
 
 }  // namespace quenlor::update

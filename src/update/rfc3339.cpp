@@ -11,7 +11,7 @@ Failure invalid(std::string_view why) { return Failure{std::string(why)}; }
 
 }  // namespace
 
-std::optional<Failure> check_rfc3339(std::string_view text) {
+Result<void> check_rfc3339(std::string_view text) {
   const auto year = util::read_digits(text, 0, 4);
   if (!year || text.size() < 5 || text[4] != '-') return invalid("invalid year");
   const auto month = util::read_digits(text, 5, 2);
@@ -48,7 +48,7 @@ std::optional<Failure> check_rfc3339(std::string_view text) {
     return invalid("invalid time zone offset");
   }
   if (at != text.size()) return invalid("trailing input");
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace quenlor::update

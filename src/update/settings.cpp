@@ -9,7 +9,7 @@ using nlohmann::json;
 
 Failure settings_error(const std::string& why) { return Failure{"invalid updater settings: " + why}; }
 
-Outcome<std::vector<std::string>> string_list(const json& value, const std::string& name) {
+Result<std::vector<std::string>> string_list(const json& value, const std::string& name) {
   if (!value.is_array()) return settings_error("`" + name + "` must be an array of strings");
   std::vector<std::string> items;
   for (const auto& item : value) {
@@ -19,7 +19,7 @@ Outcome<std::vector<std::string>> string_list(const json& value, const std::stri
   return items;
 }
 
-Outcome<bool> flag(const json& entry, const char* name) {
+Result<bool> flag(const json& entry, const char* name) {
   const auto it = entry.find(name);
   if (it == entry.end()) return false;
   if (!it->is_boolean()) return settings_error(std::string("`") + name + "` must be true or false");
@@ -28,7 +28,7 @@ Outcome<bool> flag(const json& entry, const char* name) {
 
 }  // namespace
 
-Outcome<UpdaterSettings> read_settings(const json& entry) {
+Result<UpdaterSettings> read_settings(const json& entry) {
   if (!entry.is_object()) return settings_error("the entry must be an object");
   UpdaterSettings settings;
 
@@ -36,20 +36,20 @@ Outcome<UpdaterSettings> read_settings(const json& entry) {
                               std::pair{"dangerous_accept_invalid_certificates", &settings.accept_invalid_certificates},
                               std::pair{"dangerous_accept_invalid_hostnames", &settings.accept_invalid_hostnames}}) {
     auto value = flag(entry, name);
-    if (auto* f = std::get_if<Failure>(&value)) return *f;
-    *target = std::get<bool>(value);
+    if (!value.ok()) return value.error();
+    *target = value.value();
   }
 
   const auto endpoints = entry.find("endpoints");
   if (endpoints != entry.end()) {
     auto list = string_list(*endpoints, "endpoints");
-    if (auto* f = std::get_if<Failure>(&list)) return *f;
-    settings.endpoints = std::move(std::get<0>(list));
+    if (!list.ok()) return list.error();
+    settings.endpoints = std::move(list).value();
   }
   for (const auto& endpoint : settings.endpoints) {
     auto parsed = net::parse_absolute_url(endpoint);
-    if (auto* f = std::get_if<Failure>(&parsed)) return settings_error("endpoint: " + f->message);
-    const std::string& scheme = std::get<net::ParsedUrl>(parsed).scheme;
+    if (!parsed.ok()) return settings_error("endpoint: " + parsed.error().message);
+    const std::string& scheme = parsed.value().scheme;
     if (scheme != "https" && !(settings.allow_plain_http && scheme == "http")) {
       return Failure{"The configured updater endpoint must use a secure protocol like `https`."};
     }
@@ -75,8 +75,8 @@ Outcome<UpdaterSettings> read_settings(const json& entry) {
     }
     if (const auto args = windows->find("installer_args"); args != windows->end()) {
       auto list = string_list(*args, "windows.installer_args");
-      if (auto* f = std::get_if<Failure>(&list)) return *f;
-      settings.installer_args = std::move(std::get<0>(list));
+      if (!list.ok()) return list.error();
+      settings.installer_args = std::move(list).value();
     }
   }
   return settings;

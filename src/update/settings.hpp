@@ -1,7 +1,7 @@
 #pragma once
 // The update service's settings: the "updater" entry of the configuration record.
 
-#include "util/outcome.hpp"
+#include "util/result.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -28,6 +28,6 @@ struct UpdaterSettings {
 // switches "dangerous_allow_plain_http", "dangerous_accept_invalid_certificates",
 // "dangerous_accept_invalid_hostnames"}. Every endpoint must be https unless plain HTTP is
 // allowed. An empty endpoint list is accepted here; the update check reports it.
-Outcome<UpdaterSettings> read_settings(const nlohmann::json& entry);
+Result<UpdaterSettings> read_settings(const nlohmann::json& entry);
 
 }  // namespace quenlor::update

@@ -42,7 +42,7 @@ std::optional<std::filesystem::path> target_of(const std::filesystem::path& fold
 
 }  // namespace
 
-std::optional<Failure> unpack_zip(std::span<const std::uint8_t> archive, const std::filesystem::path& folder) {
+Result<void> unpack_zip(std::span<const std::uint8_t> archive, const std::filesystem::path& folder) {
   ZipErrorGuard error;
   zip_source_t* source = zip_source_buffer_create(archive.data(), archive.size(), 0, &error.value);
   if (source == nullptr) return zip_failure("cannot read the archive", zip_error_strerror(&error.value));
@@ -90,7 +90,7 @@ std::optional<Failure> unpack_zip(std::span<const std::uint8_t> archive, const s
       std::filesystem::permissions(*target, mode, std::filesystem::perm_options::add, fs_error);
     }
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace quenlor::update

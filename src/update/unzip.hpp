@@ -1,7 +1,7 @@
 #pragma once
 // Unpacking a ZIP archive held in memory.
 
-#include "util/outcome.hpp"
+#include "util/result.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +12,6 @@ namespace quenlor::update {
 
 // Unpacks every entry of the archive into `folder` (which exists). An entry whose name would
 // land outside the folder (absolute, or climbing with "..") fails the whole unpacking.
-std::optional<Failure> unpack_zip(std::span<const std::uint8_t> archive, const std::filesystem::path& folder);
+Result<void> unpack_zip(std::span<const std::uint8_t> archive, const std::filesystem::path& folder);
 
 }  // namespace quenlor::update

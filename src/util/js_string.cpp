@@ -39,4 +39,6 @@ std::string escape_js_single_quoted(std::string_view text) {
   return out;
 }
 
+std::string js_string(std::string_view text) { return "'" + escape_js_single_quoted(text) + "'"; }
+
 }  // namespace quenlor::util

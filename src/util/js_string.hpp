@@ -1,5 +1,6 @@
 #pragma once
-// Text placed into a script between single quotes.
+// Text placed into a script as a string literal: the one escaper of every script the program
+// writes into a page.
 
 #include <string>
 #include <string_view>
@@ -11,5 +12,8 @@ namespace quenlor::util {
 // are escaped, and "<" is written as \x3C so that no "</script>" or "<!--" appears in the
 // output. Ill-formed UTF-8 is first replaced by U+FFFD.
 std::string escape_js_single_quoted(std::string_view text);
+
+// `text` as a complete single-quoted script string literal.
+std::string js_string(std::string_view text);
 
 }  // namespace quenlor::util

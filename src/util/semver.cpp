@@ -15,7 +15,7 @@ bool all_digits(std::string_view s) { return !s.empty() && std::all_of(s.begin()
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-Outcome<std::uint64_t> parse_number(std::string_view part, std::string_view what, std::string_view text) {
+Result<std::uint64_t> parse_number(std::string_view part, std::string_view what, std::string_view text) {
   if (part.empty()) return Failure{"invalid version " + quoted(text) + ": empty " + std::string(what) + " number"};
   if (!all_digits(part)) {
     return Failure{"invalid version " + quoted(text) + ": " + std::string(what) + " number " + quoted(part) +
@@ -38,7 +38,7 @@ Outcome<std::uint64_t> parse_number(std::string_view part, std::string_view what
 
 // Splits a dot-separated identifier list; numeric identifiers of the pre-release part may not
 // have leading zeros, build identifiers may.
-Outcome<std::vector<std::string>> parse_identifiers(std::string_view part, bool is_pre_release,
+Result<std::vector<std::string>> parse_identifiers(std::string_view part, bool is_pre_release,
                                                     std::string_view text) {
   const std::string what = is_pre_release ? "pre-release" : "build";
   std::vector<std::string> identifiers;
@@ -110,7 +110,7 @@ std::string join(const std::vector<std::string>& ids) {
 
 }  // namespace
 
-Outcome<SemVer> SemVer::parse(std::string_view text) {
+Result<SemVer> SemVer::parse(std::string_view text) {
   if (text.empty()) return Failure{"invalid version \"\": empty text"};
   std::string_view core = text;
   std::string_view pre;
@@ -141,19 +141,19 @@ Outcome<SemVer> SemVer::parse(std::string_view text) {
     }
     const std::string_view part = core.substr(start, i < 2 ? dot - start : core.npos);
     auto number = parse_number(part, names[i], text);
-    if (auto* f = std::get_if<Failure>(&number)) return *f;
-    *fields[i] = std::get<std::uint64_t>(number);
+    if (!number.ok()) return number.error();
+    *fields[i] = number.value();
     start = dot + 1;
   }
   if (has_pre) {
     auto ids = parse_identifiers(pre, true, text);
-    if (auto* f = std::get_if<Failure>(&ids)) return *f;
-    v.pre_release = std::move(std::get<0>(ids));
+    if (!ids.ok()) return ids.error();
+    v.pre_release = std::move(ids).value();
   }
   if (has_build) {
     auto ids = parse_identifiers(build_part, false, text);
-    if (auto* f = std::get_if<Failure>(&ids)) return *f;
-    v.build = std::move(std::get<0>(ids));
+    if (!ids.ok()) return ids.error();
+    v.build = std::move(ids).value();
   }
   return v;
 }

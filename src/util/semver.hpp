@@ -1,7 +1,7 @@
 #pragma once
 // Semantic versions (major.minor.patch with optional pre-release and build parts).
 
-#include "util/outcome.hpp"
+#include "util/result.hpp"
 
 #include <compare>
 #include <cstdint>
@@ -19,7 +19,7 @@ struct SemVer {
   std::vector<std::string> build;        // dot-separated identifiers after "+"
 
   // Strict parse: no leading "v", no surrounding spaces, no leading zeros in numbers.
-  static Outcome<SemVer> parse(std::string_view text);
+  static Result<SemVer> parse(std::string_view text);
 
   // Canonical text: major.minor.patch, then "-" pre-release and "+" build parts when present.
   std::string to_string() const;

@@ -66,8 +66,8 @@ std::string Url::href() const {
 std::string Url::origin() const {
   if (scheme == "blob") {
     const auto inner = parse_url(pathname());
-    if (!succeeded(inner)) return "null";
-    const Url& url = std::get<Url>(inner);
+    if (!inner.ok()) return "null";
+    const Url& url = inner.value();
     return url.scheme == "http" || url.scheme == "https" ? url.origin() : "null";
   }
   if (scheme == "file" || !is_special() || !host) return "null";

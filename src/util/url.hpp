@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "util/outcome.hpp"
+#include "util/result.hpp"
 
 namespace quenlor::util {
 
@@ -44,7 +44,7 @@ struct Url {
 };
 
 // Parses `input` against `base` (nullptr for an absolute URL).
-Outcome<Url> parse_url(std::string_view input, const Url* base = nullptr);
+Result<Url> parse_url(std::string_view input, const Url* base = nullptr);
 
 // The scheme's default port, if it is a special scheme that has one.
 std::optional<std::uint16_t> default_port(std::string_view scheme);

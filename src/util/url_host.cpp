@@ -36,7 +36,7 @@ Failure fail(std::string_view message) { return Failure{std::string(message)}; }
 
 }  // namespace
 
-Outcome<std::string> parse_host(std::string_view input, bool is_opaque) {
+Result<std::string> parse_host(std::string_view input, bool is_opaque) {
   if (!input.empty() && input.front() == '[') {
     if (input.size() < 2 || input.back() != ']') return fail(url_error::invalid_ipv6);
     const auto address = parse_ipv6(input.substr(1, input.size() - 2));
@@ -60,8 +60,8 @@ Outcome<std::string> parse_host(std::string_view input, bool is_opaque) {
   const auto forbidden_before_idna = [](unsigned char c) { return c != '<' && c != '>' && is_forbidden_domain_byte(c); };
   if (contains_any(domain, forbidden_before_idna)) return fail(url_error::invalid_domain_character);
   auto ascii = domain_to_ascii(domain);
-  if (!succeeded(ascii)) return ascii;
-  std::string& result = std::get<std::string>(ascii);
+  if (!ascii.ok()) return ascii;
+  std::string& result = ascii.value();
   if (contains_any(result, is_forbidden_domain_byte)) return fail(url_error::invalid_domain_character);
   if (ends_in_a_number(result)) {
     const auto address = parse_ipv4(result);

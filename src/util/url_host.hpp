@@ -5,14 +5,14 @@
 #include <string>
 #include <string_view>
 
-#include "util/outcome.hpp"
+#include "util/result.hpp"
 
 namespace quenlor::util::url_detail {
 
 // The serialised host ("[...]" for IPv6, dotted decimal for IPv4).
-Outcome<std::string> parse_host(std::string_view input, bool is_opaque);
+Result<std::string> parse_host(std::string_view input, bool is_opaque);
 
 // UTS #46 ToASCII as URLs use it (non-transitional, no hyphen or DNS length checks).
-Outcome<std::string> domain_to_ascii(std::string_view domain);
+Result<std::string> domain_to_ascii(std::string_view domain);
 
 }  // namespace quenlor::util::url_detail

@@ -78,7 +78,7 @@ std::optional<std::string> uts46_to_ascii(std::string_view domain) {
 
 }  // namespace
 
-Outcome<std::string> domain_to_ascii(std::string_view domain) {
+Result<std::string> domain_to_ascii(std::string_view domain) {
   const Failure failure{std::string(url_error::invalid_domain)};
   std::optional<std::string> result = is_ascii(domain) ? ascii_lower(domain) : uts46_to_ascii(domain);
   if (!result || result->empty()) return failure;

@@ -70,7 +70,7 @@ class Parser {
  public:
   Parser(std::string input, const Url* base) : input_(std::move(input)), base_(base) {}
 
-  Outcome<Url> run() {
+  Result<Url> run() {
     const auto size = static_cast<std::ptrdiff_t>(input_.size());
     for (pointer_ = 0;; ++pointer_) {
       const int c = pointer_ < size ? static_cast<unsigned char>(input_[static_cast<std::size_t>(pointer_)]) : eof;
@@ -311,8 +311,8 @@ class Parser {
 
   bool set_host(bool opaque) {
     auto host = url_detail::parse_host(buffer_, opaque);
-    if (!succeeded(host)) return fail(std::get<Failure>(host).message);
-    url_.host = std::move(std::get<std::string>(host));
+    if (!host.ok()) return fail(host.error().message);
+    url_.host = std::move(host).value();
     buffer_.clear();
     return true;
   }
@@ -487,14 +487,14 @@ std::size_t serialised_size(const Url& url) {
 
 }  // namespace
 
-Outcome<Url> parse_url(std::string_view input, const Url* base) {
+Result<Url> parse_url(std::string_view input, const Url* base) {
   if (input.size() > std::numeric_limits<std::uint32_t>::max()) return Failure{std::string(url_error::too_long)};
   std::string text = preprocess(input);
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   if (!is_valid_utf8({bytes, text.size()})) text = utf8_lossy(text);
   auto outcome = Parser(std::move(text), base).run();
   // Percent-encoding can make the serialisation up to nine times longer than the input.
-  if (succeeded(outcome) && serialised_size(std::get<Url>(outcome)) > std::numeric_limits<std::uint32_t>::max()) {
+  if (outcome.ok() && serialised_size(outcome.value()) > std::numeric_limits<std::uint32_t>::max()) {
     return Failure{std::string(url_error::too_long)};
   }
   return outcome;

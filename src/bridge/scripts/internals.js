@@ -5,7 +5,7 @@
   'use strict';
   if (window.__QUENLOR_INTERNALS__) return;
   var channel = window.__QUENLOR_IPC__;
-  var ipcBase = '@IPC_BASE@';
+  var ipcBase = @IPC_BASE@;
   // Kept from document start, so a page that replaces fetch or JSON does not break the bridge.
   var nativeFetch = window.fetch ? window.fetch.bind(window) : null;
   var stringify = JSON.stringify;
@@ -18,6 +18,8 @@
   }
 
   function viaChannel(cmd, body) {
+    // Only the site's documents hold the channel; nothing is granted to any other.
+    if (!channel) return Promise.reject('Command ' + cmd + ' not allowed by ACL');
     return channel.postMessage(stringify({ cmd: cmd, args: body })).then(
       function (text) { return parse(text); },
       function (error) { throw errorText(error); });
@@ -80,7 +82,8 @@
       unregisterCallback: unregisterCallback,
       convertFileSrc: convertFileSrc,
       modules: Object.create(null),
-      os: Object.freeze({ platform: '@OS_PLATFORM@', family: '@OS_FAMILY@', eol: '@OS_EOL@', arch: '@OS_ARCH@' }),
+      os: Object.freeze({ platform: @OS_PLATFORM@, family: @OS_FAMILY@, eol: @OS_EOL@, arch: @OS_ARCH@ }),
+      errorText: errorText,
     },
   });
 })();

@@ -4,7 +4,9 @@
   'use strict';
   var internals = window.__QUENLOR_INTERNALS__;
   if (!internals || internals.events) return;
-  Object.defineProperty(internals, 'path', { value: Object.freeze({ sep: '@PATH_SEP@', delimiter: '@PATH_DELIMITER@' }) });
+  // The shell's events (drags of files among them) reach the site's documents only.
+  var siteDocument = location.protocol + '//' + location.host === @SITE_ORIGIN@;
+  Object.defineProperty(internals, 'path', { value: Object.freeze({ sep: @PATH_SEP@, delimiter: @PATH_DELIMITER@ }) });
 
   var listeners = Object.create(null);
   var nextId = 1;
@@ -21,6 +23,7 @@
         listeners[event] = list.filter(function (entry) { return entry.id !== id; });
       },
       deliver: function (event, payload) {
+        if (!siteDocument) return;
         (listeners[event] || []).slice().forEach(function (entry) {
           try { entry.handler({ event: event, id: entry.id, payload: payload }); } catch (error) { setTimeout(function () { throw error; }); }
         });

@@ -29,7 +29,7 @@ Failure cannot_start(const std::filesystem::path& program, int error) {
 
 }  // namespace
 
-std::optional<Failure> start_installer(const std::filesystem::path& program, const std::string& parameters) {
+Result<void> start_installer(const std::filesystem::path& program, const std::string& parameters) {
   // A file we wrote or unpacked carries no execute bit; opening it is the point, so grant it
   // to the owner. A bare name (found on PATH) is left alone.
   if (program.has_parent_path()) {
@@ -52,7 +52,7 @@ std::optional<Failure> start_installer(const std::filesystem::path& program, con
   pid_t child = 0;
   const int error = posix_spawnp(&child, program.c_str(), nullptr, &attributes.value, argv.data(), environ);
   if (error != 0) return cannot_start(program, error);
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace quenlor::platform

@@ -1,6 +1,7 @@
 #include "shell/gtk/app_handle.hpp"
 
 #include "shell/gtk/shell_state.hpp"
+#include "util/user_texts.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,8 +32,8 @@ class GtkAppHandle final : public AppHandle {
     });
   }
 
-  Done create_window(std::string label, std::string url) override {
-    return on_main<Done>([label = std::move(label), url = std::move(url)] {
+  Result<void> create_window(std::string label, std::string url) override {
+    return on_main<Result<void>>([label = std::move(label), url = std::move(url)] {
       WindowOptions options;  // the shell's defaults for a window built in code
       options.label = label;
       options.url = url;
@@ -44,7 +45,35 @@ class GtkAppHandle final : public AppHandle {
     return on_main<bool>([label = std::string(label)] { return state().find(label) != nullptr; });
   }
 
-  void clean_up() override { std::fflush(nullptr); }
+  std::vector<std::string> window_labels() override {
+    return on_main<std::vector<std::string>>([] {
+      std::vector<std::string> labels;
+      for (const auto& [label, window] : state().windows) labels.push_back(label);
+      return labels;
+    });
+  }
+
+  Result<nlohmann::ordered_json> window_operation(std::string_view operation, std::string_view label) override {
+    return on_main<Result<nlohmann::ordered_json>>(
+        [operation = std::string(operation), label = std::string(label)]() -> Result<nlohmann::ordered_json> {
+          auto* window = state().find(label);
+          if (!window) return Failure{std::string(texts::kNoSuchWindow)};
+          return gtk::window_operation(operation, *window);
+        });
+  }
+
+  std::string engine_version() override {
+    return std::to_string(webkit_get_major_version()) + "." + std::to_string(webkit_get_minor_version()) + "." +
+           std::to_string(webkit_get_micro_version());
+  }
+
+  void clean_up() override {
+    on_main<bool>([] {
+      release_windows();
+      return true;
+    });
+    std::fflush(nullptr);
+  }
 
   [[noreturn]] void exit(int status) override {
     std::fflush(nullptr);
@@ -60,6 +89,22 @@ class GtkAppHandle final : public AppHandle {
     auto answer = promise->get_future();
     post([promise, work = std::move(work)]() mutable { promise->set_value(work()); });
     return answer.get();
+  }
+
+  // Destroys every window and web view and lets WebKit finish with them, so that what the pages
+  // stored (local storage above all) is handed to the web engine's storage before the end.
+  static void release_windows() {
+    auto& shell = state();
+    shell.ending = true;
+    std::vector<GtkWidget*> toplevels;
+    for (const auto& [label, window] : shell.windows) toplevels.push_back(window->toplevel);
+    for (GtkWidget* toplevel : toplevels) gtk_widget_destroy(toplevel);
+    shell.web_engine.reset();
+    // Bounded: the events that closing the views queued, for at most half a second.
+    const gint64 until = g_get_monotonic_time() + 500 * 1000;
+    while (g_get_monotonic_time() < until) {
+      if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(10 * 1000);
+    }
   }
 };
 

@@ -1,8 +1,15 @@
 // The page bridge's two transports: POST requests to the bridge scheme and, as fallback, the
-// script message channel. The caller's window comes from the web view the call arrived through,
-// its origins from the web view's document and from the request, never from the page's words.
-#include "shell/gtk/scheme_response.hpp"
+// script message channel. Each turns its message into an invocation for the shell core and
+// answers it; the caller's window comes from the web view the call arrived through, its origins
+// from the document the window committed and from the request, never from the page's words.
+//
+// A command's threads: the transport (main thread) hands the invocation to the router, which
+// starts the command on the runtime; the command settles its responder there, and the answer is
+// posted back here, to the main thread, where the transport finishes the request. Answers given
+// on the main thread (rejections, the shell's own modules) are finished at once.
+#include "shell/gtk/schemes.hpp"
 #include "shell/gtk/shell_state.hpp"
+#include "util/percent.hpp"
 
 #include <libsoup/soup.h>
 
@@ -10,16 +17,29 @@ namespace quenlor::shell::gtk {
 
 namespace {
 
-constexpr std::size_t kMaxBody = 64u << 20;
+using Answer = Result<nlohmann::ordered_json>;
 
-std::string read_body(WebKitURISchemeRequest* request) {
-  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
-  if (!stream) return {};
-  GObjectPtr<GInputStream> owned(stream);
+// Runs `finish` on the main thread: now when already there, else through the event loop.
+void on_main_thread(std::function<void()> finish) {
+  if (std::this_thread::get_id() == state().main_thread) return finish();
+  state().core->app()->post(std::move(finish));
+}
+
+std::string json_text(const nlohmann::ordered_json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// The body, read to one byte past the limit so that a larger one is refused, not cut.
+Result<std::string> read_body(WebKitURISchemeRequest* request) {
+  GObjectPtr<GInputStream> stream(webkit_uri_scheme_request_get_http_body(request));
   std::string body;
+  if (!stream) return body;
   char chunk[16384];
-  while (body.size() < kMaxBody) {
-    const gssize got = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, nullptr);
+  while (body.size() <= bridge::kMaxMessageBytes) {
+    GError* raw_error = nullptr;
+    const gssize got = g_input_stream_read(stream.get(), chunk, sizeof chunk, nullptr, &raw_error);
+    const GErrorPtr error(raw_error);
+    if (error) return Failure{"the request body could not be read: " + to_string(error->message)};
     if (got <= 0) break;
     body.append(chunk, static_cast<std::size_t>(got));
   }
@@ -28,12 +48,10 @@ std::string read_body(WebKitURISchemeRequest* request) {
 
 std::string command_of(const char* uri) {
   const std::string prefix = std::string(kBridgeScheme) + "://localhost/";
-  std::string text = uri ? uri : "";
-  if (text.rfind(prefix, 0) != 0) return {};
-  text = text.substr(prefix.size());
-  text = text.substr(0, text.find_first_of("?#"));
-  GCharPtr decoded(g_uri_unescape_string(text.c_str(), nullptr));
-  return decoded ? std::string(decoded.get()) : std::string();
+  std::string_view text = uri ? uri : "";
+  if (!text.starts_with(prefix)) return {};
+  text.remove_prefix(prefix.size());
+  return util::percent_decode(text.substr(0, text.find_first_of("?#")));
 }
 
 void answer(WebKitURISchemeRequest* request, const std::string& allow_origin, int status, std::string content_type,
@@ -45,62 +63,53 @@ void answer(WebKitURISchemeRequest* request, const std::string& allow_origin, in
                  site::Bytes(text.begin(), text.end()));
 }
 
+void refuse(WebKitURISchemeRequest* request, const std::string& allow_origin, std::string text) {
+  answer(request, allow_origin, 400, "text/plain; charset=utf-8", std::move(text));
+}
+
 bridge::Responder scheme_responder(WebKitURISchemeRequest* request, std::string allow_origin) {
-  auto held = std::shared_ptr<WebKitURISchemeRequest>(static_cast<WebKitURISchemeRequest*>(g_object_ref(request)),
-                                                      g_object_unref);
-  return bridge::Responder([held, allow_origin](Outcome<nlohmann::ordered_json> outcome) {
-    state().app->post([held, allow_origin, outcome = std::move(outcome)] {
-      if (const auto* value = std::get_if<nlohmann::ordered_json>(&outcome)) {
-        answer(held.get(), allow_origin, 200, "application/json",
-               value->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-      } else {
-        answer(held.get(), allow_origin, 400, "text/plain; charset=utf-8", std::get<Failure>(outcome).message);
-      }
+  auto held = share_ref(request);
+  return bridge::Responder([held, allow_origin](Answer outcome) {
+    on_main_thread([held, allow_origin, outcome = std::move(outcome)] {
+      if (outcome.ok()) return answer(held.get(), allow_origin, 200, "application/json", json_text(outcome.value()));
+      refuse(held.get(), allow_origin, outcome.error().message);
     });
   });
 }
 
-std::string page_origin(WebKitWebView* view) { return origin_of(to_string(webkit_web_view_get_uri(view))); }
+bridge::Responder channel_responder(WebKitScriptMessageReply* reply, JSCValue* value) {
+  auto held_reply = std::shared_ptr<WebKitScriptMessageReply>(webkit_script_message_reply_ref(reply),
+                                                              webkit_script_message_reply_unref);
+  auto held_value = share_ref(value);
+  return bridge::Responder([held_reply, held_value](Answer outcome) {
+    on_main_thread([held_reply, held_value, outcome = std::move(outcome)] {
+      if (!outcome.ok()) {
+        return webkit_script_message_reply_return_error_message(held_reply.get(), outcome.error().message.c_str());
+      }
+      const auto json = json_text(outcome.value());
+      GObjectPtr<JSCValue> text(jsc_value_new_string(jsc_value_get_context(held_value.get()), json.c_str()));
+      webkit_script_message_reply_return_value(held_reply.get(), text.get());
+    });
+  });
+}
 
 gboolean on_channel_message(WebKitUserContentManager* content, JSCValue* value, WebKitScriptMessageReply* reply,
                             gpointer) {
   auto& shell = state();
-  Window* window = shell.find(content);
-  GCharPtr raw(jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr);
-  const std::string text = raw ? std::string(raw.get()) : std::string();
-  if (!window || shell.channel_token.empty() || text.rfind(shell.channel_token, 0) != 0) {
-    webkit_script_message_reply_return_error_message(reply, "the message channel refused the message");
+  const Window* window = shell.find(content);
+  const GCharPtr raw(jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr);
+  auto message = shell.core->read_channel(raw ? std::string_view(raw.get()) : std::string_view());
+  if (!window || !message.ok()) {
+    const auto text = window ? message.error().message : std::string("the message channel refused the message");
+    webkit_script_message_reply_return_error_message(reply, text.c_str());
     return TRUE;
   }
-  const auto message = nlohmann::json::parse(text.substr(shell.channel_token.size()), nullptr, false);
-  if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
-    webkit_script_message_reply_return_error_message(reply, "the message is not an invocation");
-    return TRUE;
-  }
-  const auto origin = page_origin(window->view);
   bridge::Invocation invocation;
-  invocation.command = message["cmd"].get<std::string>();
-  invocation.args = message.contains("args") ? message["args"] : nlohmann::json::object();
-  // The channel is reachable only from the document's own script world, so the document's
-  // origin is the request's origin too.
-  invocation.caller = bridge::Caller{window->label, window->label, origin, origin};
-
-  auto held_reply = std::shared_ptr<WebKitScriptMessageReply>(webkit_script_message_reply_ref(reply),
-                                                              webkit_script_message_reply_unref);
-  auto held_value = std::shared_ptr<JSCValue>(static_cast<JSCValue*>(g_object_ref(value)), g_object_unref);
-  invocation.responder = bridge::Responder([held_reply, held_value](Outcome<nlohmann::ordered_json> outcome) {
-    state().app->post([held_reply, held_value, outcome = std::move(outcome)] {
-      if (const auto* result = std::get_if<nlohmann::ordered_json>(&outcome)) {
-        const auto json = result->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        JSCValue* answer_value = jsc_value_new_string(jsc_value_get_context(held_value.get()), json.c_str());
-        webkit_script_message_reply_return_value(held_reply.get(), answer_value);
-        g_object_unref(answer_value);
-      } else {
-        webkit_script_message_reply_return_error_message(held_reply.get(), std::get<Failure>(outcome).message.c_str());
-      }
-    });
-  });
-  shell.router->handle(std::move(invocation));
+  invocation.command = std::move(message.value().command);
+  invocation.args = std::move(message.value().args);
+  invocation.caller = shell.core->channel_caller(window->label);
+  invocation.responder = channel_responder(reply, value);
+  shell.core->handle(std::move(invocation));
   return TRUE;
 }
 
@@ -118,22 +127,22 @@ void on_bridge_request(WebKitURISchemeRequest* request, gpointer) {
   }
   const auto command = command_of(webkit_uri_scheme_request_get_uri(request));
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
-  Window* window = view ? shell.find(view) : nullptr;
-  if (!window) {
-    answer(request, allow_origin, 400, "text/plain; charset=utf-8", bridge::not_allowed_message(command));
-    return;
-  }
-  auto args = nlohmann::json::parse(read_body(request), nullptr, false);
-  if (args.is_discarded()) {
-    answer(request, allow_origin, 400, "text/plain; charset=utf-8", "the arguments of " + command + " are not JSON");
-    return;
-  }
+  const Window* window = view ? shell.find(view) : nullptr;
+  if (!window) return refuse(request, allow_origin, bridge::not_allowed_message(command));
+  auto caller = shell.core->request_caller(window->label, window->committed_address, request_origin);
+  // Nothing is granted to pages outside the site: they are refused before their body is read.
+  if (!bridge::is_site_page(caller)) return refuse(request, allow_origin, bridge::not_allowed_message(command));
+  const auto body = read_body(request);
+  if (!body.ok()) return refuse(request, allow_origin, body.error().message);
+  auto args = bridge::read_arguments(body.value(), command);
+  if (!args.ok()) return refuse(request, allow_origin, args.error().message);
+
   bridge::Invocation invocation;
   invocation.command = command;
-  invocation.args = std::move(args);
-  invocation.caller = bridge::Caller{window->label, window->label, page_origin(view), request_origin};
+  invocation.args = std::move(args).value();
+  invocation.caller = std::move(caller);
   invocation.responder = scheme_responder(request, allow_origin);
-  shell.router->handle(std::move(invocation));
+  shell.core->handle(std::move(invocation));
 }
 
 void connect_message_channel(WebKitUserContentManager* content) {

@@ -25,8 +25,8 @@ Window* window_of(GtkWidget* widget) { return state().find(WEBKIT_WEB_VIEW(widge
 
 nlohmann::json position(gint x, gint y) { return {{"x", x}, {"y", y}}; }
 
-void report(Window& window, std::string_view event, nlohmann::json payload) {
-  emit_event(window.label, event, payload);
+void report(Window& window, std::string_view event, const nlohmann::json& payload) {
+  state().emit_event(window, event, payload);
 }
 
 gboolean on_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer) {
@@ -56,14 +56,11 @@ gboolean on_drop(GtkWidget* widget, GdkDragContext* context, gint, gint, guint t
 
 std::vector<std::string> paths_of(GtkSelectionData* data) {
   std::vector<std::string> paths;
-  gchar** uris = gtk_selection_data_get_uris(data);
-  for (gchar** uri = uris; uri && *uri; ++uri) {
-    if (gchar* path = g_filename_from_uri(*uri, nullptr, nullptr)) {
-      paths.emplace_back(path);
-      g_free(path);
-    }
+  const GStrvPtr uris(gtk_selection_data_get_uris(data));
+  for (gchar** uri = uris.get(); uri && *uri; ++uri) {
+    // A URI that names no local file (a link) is no path.
+    if (const GCharPtr path{g_filename_from_uri(*uri, nullptr, nullptr)}) paths.emplace_back(path.get());
   }
-  g_strfreev(uris);
   return paths;
 }
 

@@ -1,5 +1,7 @@
 #include "shell/gtk/icon.hpp"
 
+#include "shell/gtk/gobject.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -17,11 +19,10 @@ namespace quenlor::shell::gtk {
 namespace {
 
 GdkPixbuf* decode(const std::uint8_t* begin, const std::uint8_t* end) {
-  GInputStream* stream =
-      g_memory_input_stream_new_from_data(begin, static_cast<gssize>(end - begin), nullptr);
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_stream(stream, nullptr, nullptr);
-  g_object_unref(stream);
-  return pixbuf;
+  const GObjectPtr<GInputStream> stream(
+      g_memory_input_stream_new_from_data(begin, static_cast<gssize>(end - begin), nullptr));
+  // The icons are built in: a failure would mean no icon, which GTK handles.
+  return gdk_pixbuf_new_from_stream(stream.get(), nullptr, nullptr);
 }
 
 }  // namespace

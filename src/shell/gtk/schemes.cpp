@@ -1,13 +1,11 @@
 // The site scheme, answered from the site store on the main thread, and the registration of the
 // bridge scheme.
-#include "shell/gtk/scheme_response.hpp"
+#include "shell/gtk/schemes.hpp"
 #include "shell/gtk/shell_state.hpp"
 
 #include <libsoup/soup.h>
 
 namespace quenlor::shell::gtk {
-
-void on_bridge_request(WebKitURISchemeRequest* request, gpointer);
 
 namespace {
 
@@ -17,10 +15,10 @@ void on_site_request(WebKitURISchemeRequest* request, gpointer) {
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
   const Window* window = view ? shell.find(view) : nullptr;
 
-  site::RequestContext context;
-  context.window_origin = window ? window->origin : std::string(bridge::kSiteOrigin);
-  context.extra_headers = shell.context.config.security.extra_response_headers;
-  auto response = site::handle_site_request(*shell.context.site, site::to_scheme_form(uri ? uri : ""), context);
+  site::ServeSettings settings;
+  settings.window_origin = window ? window->start_origin : std::string(bridge::kSiteOrigin);
+  settings.extra_headers = shell.core->context().config.security.extra_response_headers;
+  auto response = site::handle_site_request(*shell.core->context().site, site::to_scheme_form(uri ? uri : ""), settings);
   finish_request(request, response.status, response.headers, std::move(response.body));
 }
 
@@ -32,27 +30,23 @@ void finish_request(WebKitURISchemeRequest* request, int status, const std::vect
                     site::Bytes body) {
   const auto size = static_cast<gint64>(body.size());
   auto* owned = new site::Bytes(std::move(body));
-  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(), free_bytes, owned);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  g_bytes_unref(bytes);
-
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
-  g_object_unref(stream);
+  const GBytesPtr bytes(g_bytes_new_with_free_func(owned->data(), owned->size(), free_bytes, owned));
+  const GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
+  const GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), size));
   const std::string reason(site::reason_phrase(status));
-  webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), reason.c_str());
+  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), reason.c_str());
 
   SoupMessageHeaders* soup_headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   for (const auto& header : headers) {
     if (!site::is_sendable_header_value(header.value)) continue;
     // Content-Type goes into the header set as well: fetch() sees only the header set.
     if (g_ascii_strcasecmp(header.name.c_str(), "Content-Type") == 0) {
-      webkit_uri_scheme_response_set_content_type(response, header.value.c_str());
+      webkit_uri_scheme_response_set_content_type(response.get(), header.value.c_str());
     }
     soup_message_headers_append(soup_headers, header.name.c_str(), header.value.c_str());
   }
-  webkit_uri_scheme_response_set_http_headers(response, soup_headers);  // takes the header set
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
+  webkit_uri_scheme_response_set_http_headers(response.get(), soup_headers);  // takes the header set
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
 void register_schemes(WebKitWebContext* context) {

@@ -17,29 +17,14 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   if (event != WEBKIT_LOAD_COMMITTED) return;
   auto* window = state().find(view);
-  if (!window || window->committed) return;
-  window->committed = true;
+  if (!window) return;
+  // The address of the document now shown: a redirect's target is known here, not before.
+  const bool first = window->committed_address.empty();
+  window->committed_address = to_string(webkit_web_view_get_uri(view));
+  if (!first) return;
   auto pending = std::move(window->pending_scripts);
   window->pending_scripts.clear();
   for (auto& script : pending) state().evaluate(*window, std::move(script));
-}
-
-// The backend's message channel: the text goes to the shell with the document's token, so a
-// frame of another origin (which cannot read the token) cannot speak for the document.
-std::string channel_script(const std::string& token) {
-  return "(function () {\n"
-         "  'use strict';\n"
-         "  if (window.__QUENLOR_IPC__) return;\n"
-         "  var handlers = window.webkit && window.webkit.messageHandlers;\n"
-         "  var handler = handlers && handlers." + std::string(kMessageHandler) + ";\n"
-         "  var post = handler ? handler.postMessage.bind(handler) : null;\n"
-         "  var token = " + bridge::js_string(token) + ";\n"
-         "  Object.defineProperty(window, '__QUENLOR_IPC__', { value: Object.freeze({\n"
-         "    postMessage: function (text) {\n"
-         "      return post ? post(token + String(text)) : Promise.reject('the message channel is not available');\n"
-         "    },\n"
-         "  }) });\n"
-         "})();\n";
 }
 
 }  // namespace
@@ -68,26 +53,13 @@ Window* ShellState::find(WebKitUserContentManager* content) {
   return nullptr;
 }
 
-std::string document_scripts(const std::string& label) {
-  auto& shell = state();
-  bridge::DocumentScriptSettings settings;
-  settings.window_label = label;
-  settings.webview_label = label;
-  settings.ipc_base = std::string(kBridgeScheme) + "://localhost/";
-  std::string text = channel_script(shell.channel_token) + bridge::shell_document_scripts(settings);
-  if (shell.context.config.security.global_page_bridge) {
-    for (const auto& script : shell.context.global_scripts) text += script;
-  }
-  return text;
-}
-
-Done ShellState::create_window(const WindowOptions& options) {
+Result<void> ShellState::create_window(const WindowOptions& options) {
   if (find(options.label)) return Failure{"a window with the label `" + options.label + "` already exists"};
   if (options.label.empty()) return Failure{"a window needs a label"};
 
   auto window = std::make_unique<Window>();
   window->label = options.label;
-  window->origin = origin_of(options.url);
+  window->start_origin = core->caller_origin(options.url);
 
   // The native window first, then its web view.
   GtkWidget* toplevel = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -102,15 +74,14 @@ Done ShellState::create_window(const WindowOptions& options) {
   apply_window_icon(GTK_WINDOW(toplevel));
 
   window->content.reset(webkit_user_content_manager_new());
-  const auto scripts = document_scripts(options.label);
-  WebKitUserScript* user_script =
-      webkit_user_script_new(scripts.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(window->content.get(), user_script);
-  webkit_user_script_unref(user_script);
+  const auto scripts = core->document_scripts(options.label);
+  const GUserScriptPtr user_script(webkit_user_script_new(scripts.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                                          nullptr));
+  webkit_user_content_manager_add_script(window->content.get(), user_script.get());
   connect_message_channel(window->content.get());
 
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context.get(),
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_engine.get(),
                                             "user-content-manager", window->content.get(),
                                             "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
   window->view = view;
@@ -130,17 +101,21 @@ Done ShellState::create_window(const WindowOptions& options) {
 
   webkit_web_view_load_uri(view, options.url.c_str());
   if (options.visible) gtk_widget_show_all(toplevel);
-  return std::monostate{};
+  return {};
 }
 
 void ShellState::evaluate(Window& window, std::string script) {
-  if (!window.committed) {
+  if (window.committed_address.empty()) {
     window.pending_scripts.push_back(std::move(script));
     return;
   }
   // No callback: a failed evaluation is dropped without a message.
   webkit_web_view_evaluate_javascript(window.view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
                                       nullptr, nullptr, nullptr, nullptr);
+}
+
+void ShellState::emit_event(Window& window, std::string_view event, const nlohmann::json& payload) {
+  evaluate(window, bridge::event_delivery_script(event, payload));
 }
 
 void ShellState::forget(GtkWidget* toplevel) {
@@ -150,20 +125,7 @@ void ShellState::forget(GtkWidget* toplevel) {
       break;
     }
   }
-  if (windows.empty()) gtk_main_quit();
-}
-
-std::string origin_of(std::string_view uri) {
-  const std::string text(uri);
-  GUri* parsed = g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr);
-  if (!parsed) return "null";
-  std::string origin = "null";
-  if (const char* host = g_uri_get_host(parsed); host && *host) {
-    origin = std::string(g_uri_get_scheme(parsed)) + "://" + host;
-    if (const int port = g_uri_get_port(parsed); port != -1) origin += ":" + std::to_string(port);
-  }
-  g_uri_unref(parsed);
-  return origin;
+  if (windows.empty() && !ending) gtk_main_quit();
 }
 
 }  // namespace quenlor::shell::gtk

@@ -1,67 +1,135 @@
-// The set-up hook and open_url against a recording application handle.
+// The set-up hook, the command table and open_url against a recording application handle.
+#include "app/context.hpp"
 #include "app/wiring.hpp"
 #include "bridge/page_scripts.hpp"
+#include "support/recording_app.hpp"
 
 #include <gtest/gtest.h>
 
-#include <set>
+#include <optional>
 #include <stdexcept>
 
 namespace quenlor::app {
 namespace {
 
-struct Exited : std::runtime_error {
-  int status;
-  explicit Exited(int s) : std::runtime_error("exit"), status(s) {}
-};
+using testing::Exited;
+using testing::RecordingApp;
 
-class RecordingApp final : public shell::AppHandle {
- public:
-  std::set<std::string, std::less<>> windows{"main"};
-  std::vector<std::pair<std::string, std::string>> evaluated;
-  std::vector<std::pair<std::string, std::string>> created;
-  bool evaluations_fail = false;  // the web view refuses every evaluation request
-
-  void post(std::function<void()> task) override { task(); }
-  bool evaluate_script(std::string_view label, std::string script) override {
-    if (!windows.count(label)) return false;
-    evaluated.emplace_back(label, std::move(script));
-    return !evaluations_fail;
-  }
-  shell::Done create_window(std::string label, std::string url) override {
-    if (windows.count(label)) return Failure{"a window with the label `" + label + "` already exists"};
-    windows.insert(label);
-    created.emplace_back(std::move(label), std::move(url));
-    return std::monostate{};
-  }
-  bool has_window(std::string_view label) override { return windows.count(label) != 0; }
-  void clean_up() override {}
-  [[noreturn]] void exit(int status) override { throw Exited(status); }
-};
-
+// Answers later, from the tasks it queues, as the real service answers from the runtime.
 class CountingService final : public update::UpdateService {
  public:
   int startup_checks = 0;
+  std::vector<std::string> ran;
+  std::function<void(std::function<void()>)> later;
   void start_startup_check(std::shared_ptr<update::UpdateHost>) override { ++startup_checks; }
-  Outcome<nlohmann::ordered_json> check_for_update(update::UpdateHost&) override { return nlohmann::json(nullptr); }
-  Outcome<nlohmann::ordered_json> download_and_install_update(update::UpdateHost&) override { return nlohmann::json(nullptr); }
-  Outcome<nlohmann::ordered_json> do_install_update(update::UpdateHost&) override { return nlohmann::json(nullptr); }
-  Outcome<nlohmann::ordered_json> call_operation(std::string_view, const nlohmann::json&, update::UpdateHost&) override {
-    return nlohmann::json(nullptr);
+  void check_for_update(std::shared_ptr<update::UpdateHost>, update::Reply reply) override {
+    answer("check_for_update", std::move(reply),
+           nlohmann::ordered_json{{"available", false}, {"version", nullptr}, {"body", nullptr}});
+  }
+  void download_and_install_update(std::shared_ptr<update::UpdateHost>, update::Reply reply) override {
+    answer("download_and_install_update", std::move(reply), Failure{"无法获取桌面路径"});
+  }
+  void do_install_update(std::shared_ptr<update::UpdateHost>, update::Reply reply) override {
+    answer("do_install_update", std::move(reply), Failure{"boom"});
+  }
+  void call_operation(std::string operation, nlohmann::json, std::shared_ptr<update::UpdateHost>,
+                      update::Reply reply) override {
+    answer(std::move(operation), std::move(reply), nlohmann::json(nullptr));
+  }
+
+ private:
+  void answer(std::string name, update::Reply reply, Result<nlohmann::ordered_json> result) {
+    later([this, name = std::move(name), reply = std::move(reply), result = std::move(result)]() mutable {
+      ran.push_back(name);
+      reply(std::move(result));
+    });
   }
 };
 
 struct Fixture {
   std::shared_ptr<RecordingApp> app = std::make_shared<RecordingApp>();
   std::shared_ptr<CountingService> service = std::make_shared<CountingService>();
-  std::shared_ptr<UpdateSlot> slot = std::make_shared<UpdateSlot>(UpdateSlot{service});
   int runtime_starts = 0;
+  // Runs the tasks it is given later, as the runtime would.
+  std::vector<std::function<void()>> tasks;
+  Spawn spawn = [this](std::function<void()> task) { tasks.push_back(std::move(task)); };
+  Fixture() { service->later = spawn; }
+
+  void run_tasks() {
+    for (auto& task : tasks) task();
+    tasks.clear();
+  }
 };
+
+using Answer = std::optional<Result<nlohmann::ordered_json>>;
+
+bridge::Invocation invocation(std::string command, nlohmann::json args, Answer& answer) {
+  const std::string site(bridge::kSiteOrigin);
+  return bridge::Invocation{std::move(command), std::move(args), bridge::Caller{"main", "main", site, site},
+                            bridge::Responder([&answer](Result<nlohmann::ordered_json> got) { answer = std::move(got); })};
+}
+
+std::string text_of(const Answer& answer) {
+  if (!answer) return "<unanswered>";
+  return answer->ok() ? answer->value().dump() : "rejected: " + answer->error().message;
+}
+
+TEST(CommandTable, RunsTheFourCommandsAsTasksAndAnswersThroughTheResponder) {
+  Fixture s;
+  const auto table = command_table(s.service, s.spawn);
+  ASSERT_EQ(table.size(), 4u);
+  const struct {
+    const char* name;
+    nlohmann::json args;
+    const char* expected;
+  } cases[] = {
+      {"open_url", {{"url", "https://example.com/"}, {"extra", 1}}, "null"},
+      {"check_for_update", nlohmann::json::object(), R"({"available":false,"version":null,"body":null})"},
+      {"download_and_install_update", nlohmann::json::object(), "rejected: 无法获取桌面路径"},
+      {"do_install_update", nlohmann::json::object(), "rejected: boom"},
+      {"open_url", {{"url", 5}}, "rejected: invalid args `url` for command `open_url`: invalid type: number, expected a string"},
+  };
+  std::vector<Answer> answers(std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    table.at(cases[i].name)(invocation(cases[i].name, cases[i].args, answers[i]), s.app);
+  }
+  // Nothing ran on the calling (main) thread.
+  EXPECT_TRUE(s.service->ran.empty());
+  EXPECT_TRUE(s.app->created.empty());
+  for (const auto& answer : answers) EXPECT_FALSE(answer.has_value());
+  s.run_tasks();
+  for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(text_of(answers[i]), cases[i].expected) << cases[i].name;
+  EXPECT_EQ(s.app->created.size(), 1u);  // the malformed open_url opened nothing
+  EXPECT_EQ(s.service->ran, (std::vector<std::string>{"check_for_update", "download_and_install_update",
+                                                      "do_install_update"}));
+}
+
+TEST(UpdateModule, SendsTheOperationToTheServiceAsATask) {
+  Fixture s;
+  const auto module = update_module(s.service, s.spawn);
+  Answer answer;
+  module(invocation("updater:check", nlohmann::json::object(), answer), s.app);
+  EXPECT_TRUE(s.service->ran.empty());
+  s.run_tasks();
+  EXPECT_EQ(s.service->ran, std::vector<std::string>{"updater:check"});
+  EXPECT_EQ(text_of(answer), "null");
+}
+
+TEST(CompiledGrants, AreTheBuiltinModulesAndTheUpdateServiceForWindowMain) {
+  const auto table = compiled_grants();
+  EXPECT_EQ(table.grants().size(), 92u);
+  const std::string site(bridge::kSiteOrigin);
+  for (const auto name : {"updater:check", "updater:download", "updater:install", "updater:download_and_install",
+                          "window:toggle_maximize", "window:is_maximized", "app:version", "path:join"}) {
+    EXPECT_TRUE(table.allows(name, bridge::Caller{"main", "main", site, site})) << name;
+    EXPECT_FALSE(table.allows(name, bridge::Caller{"external", "external", site, site})) << name;
+  }
+}
 
 TEST(SetUpHook, EvaluatesTheLinkScriptOnceInMainThenStartsTheCheckOnce) {
   Fixture s;
-  const auto done = set_up(s.app, s.slot, [&] { ++s.runtime_starts; });
-  EXPECT_TRUE(succeeded(done));
+  const auto done = set_up(s.app, s.service, [&] { ++s.runtime_starts; });
+  EXPECT_TRUE(done.ok());
   ASSERT_EQ(s.app->evaluated.size(), 1u);
   EXPECT_EQ(s.app->evaluated[0].first, "main");
   EXPECT_EQ(s.app->evaluated[0].second, bridge::same_window_link_script());
@@ -72,12 +140,12 @@ TEST(SetUpHook, EvaluatesTheLinkScriptOnceInMainThenStartsTheCheckOnce) {
 TEST(SetUpHook, AFailedEvaluationOfTheLinkScriptIsDroppedWithoutAMessage) {
   Fixture s;
   s.app->evaluations_fail = true;
-  testing::internal::CaptureStderr();
-  testing::internal::CaptureStdout();
-  const auto done = set_up(s.app, s.slot, [&] { ++s.runtime_starts; });
-  const std::string out = testing::internal::GetCapturedStdout();
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(succeeded(done));
+  ::testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStdout();
+  const auto done = set_up(s.app, s.service, [&] { ++s.runtime_starts; });
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(done.ok());
   EXPECT_EQ(s.app->evaluated.size(), 1u) << "the evaluation was asked for";
   EXPECT_EQ(err, "");
   EXPECT_EQ(out, "");
@@ -88,7 +156,7 @@ TEST(SetUpHook, StopsWith101BeforeAnyCheckWhenWindowMainIsMissing) {
   Fixture s;
   s.app->windows.clear();
   try {
-    set_up(s.app, s.slot, [&] { ++s.runtime_starts; });
+    set_up(s.app, s.service, [&] { ++s.runtime_starts; });
     FAIL() << "the hook returned";
   } catch (const Exited& exited) {
     EXPECT_EQ(exited.status, 101);
@@ -100,7 +168,7 @@ TEST(SetUpHook, StopsWith101BeforeAnyCheckWhenWindowMainIsMissing) {
 TEST(SetUpHook, StopsWith101WhenTheRuntimeCannotStart) {
   Fixture s;
   try {
-    set_up(s.app, s.slot, [] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); });
+    set_up(s.app, s.service, [] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); });
     FAIL() << "the hook returned";
   } catch (const Exited& exited) {
     EXPECT_EQ(exited.status, 101);
@@ -111,17 +179,17 @@ TEST(SetUpHook, StopsWith101WhenTheRuntimeCannotStart) {
 TEST(OpenUrl, OpensOneExternalWindowOnTheParsedAddress) {
   auto app = std::make_shared<RecordingApp>();
   const auto first = open_url(app, "HTTPS://Example.COM:443/a/../b?q#f");
-  ASSERT_TRUE(succeeded(first));
-  EXPECT_EQ(std::get<nlohmann::ordered_json>(first), nlohmann::json(nullptr));
+  ASSERT_TRUE(first.ok());
+  EXPECT_EQ(first.value(), nlohmann::json(nullptr));
   ASSERT_EQ(app->created.size(), 1u);
   EXPECT_EQ(app->created[0], (std::pair<std::string, std::string>{"external", "https://example.com/b?q#f"}));
 
   const auto second = open_url(app, "https://example.org/");
-  ASSERT_FALSE(succeeded(second));
-  EXPECT_NE(std::get<Failure>(second).message.find("external"), std::string::npos);
+  ASSERT_FALSE(second.ok());
+  EXPECT_NE(second.error().message.find("external"), std::string::npos);
 
   app->windows.erase("external");  // the window was closed
-  EXPECT_TRUE(succeeded(open_url(app, "mailto:someone@example.com")));
+  EXPECT_TRUE(open_url(app, "mailto:someone@example.com").ok());
 }
 
 TEST(OpenUrl, PassesTheParsersMessagesThroughAndOpensNothing) {
@@ -139,8 +207,8 @@ TEST(OpenUrl, PassesTheParsersMessagesThroughAndOpensNothing) {
   };
   for (const auto& c : cases) {
     const auto outcome = open_url(app, c.input);
-    ASSERT_FALSE(succeeded(outcome)) << c.input;
-    EXPECT_EQ(std::get<Failure>(outcome).message, c.message) << c.input;
+    ASSERT_FALSE(outcome.ok()) << c.input;
+    EXPECT_EQ(outcome.error().message, c.message) << c.input;
   }
   EXPECT_TRUE(app->created.empty());
 }

@@ -16,7 +16,7 @@ const PackedTestStore& placeholder() {
   return packed;
 }
 
-const RequestContext kMain{.scheme = "quenlor", .window_origin = "quenlor://localhost", .extra_headers = {}};
+const ServeSettings kMain{.scheme = "quenlor", .window_origin = "quenlor://localhost", .extra_headers = {}};
 
 std::string header(const SiteResponse& response, std::string_view name) {
   for (const auto& h : response.headers) {
@@ -129,7 +129,7 @@ TEST(Resolver, ContentTypeComesFromTheRequestPathNotTheFallbackKey) {
 }
 
 TEST(SiteResponse, FoundFileHeadersInOrder) {
-  RequestContext context = kMain;
+  ServeSettings context = kMain;
   context.extra_headers = {{"X-Extra", "1"}};
   const auto response = handle_site_request(placeholder().store(), "quenlor://localhost/static/themes/o/js/js.js", context);
   EXPECT_EQ(response.status, 200);

@@ -28,11 +28,11 @@ TEST(RecogniseInstaller, ByTheFirstBytes) {
     auto outcome = quenlor::update::recognise_installer(
         {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
     if (expected) {
-      ASSERT_TRUE(std::holds_alternative<InstallerFormat>(outcome)) << bytes;
-      EXPECT_EQ(std::get<InstallerFormat>(outcome), *expected) << bytes;
+      ASSERT_TRUE(outcome.ok()) << bytes;
+      EXPECT_EQ(outcome.value(), *expected) << bytes;
     } else {
-      ASSERT_TRUE(std::holds_alternative<Failure>(outcome)) << bytes;
-      EXPECT_EQ(std::get<Failure>(outcome).message, "invalid updater binary format");
+      ASSERT_TRUE(!outcome.ok()) << bytes;
+      EXPECT_EQ(outcome.error().message, "invalid updater binary format");
     }
   }
 }

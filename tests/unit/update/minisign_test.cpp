@@ -62,9 +62,9 @@ TEST_F(Minisign, AcceptsBothAlgorithmsOfTheTool) {
     const std::string signature = quenlor::test::sign(*key_, installer_, legacy);
     EXPECT_EQ(verdict(key_->pubkey_base64, signature, installer_), "valid") << "legacy " << legacy;
     auto decoded = quenlor::update::decode_signature(signature);
-    ASSERT_TRUE(std::holds_alternative<quenlor::update::MinisignSignature>(decoded));
-    EXPECT_EQ(std::get<quenlor::update::MinisignSignature>(decoded).prehashed, !legacy);
-    EXPECT_EQ(std::get<quenlor::update::MinisignSignature>(decoded).trusted_comment, "timestamp:1 file:installer");
+    ASSERT_TRUE(decoded.ok());
+    EXPECT_EQ(decoded.value().prehashed, !legacy);
+    EXPECT_EQ(decoded.value().trusted_comment, "timestamp:1 file:installer");
   }
 }
 

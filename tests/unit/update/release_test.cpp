@@ -18,7 +18,7 @@ using quenlor::update::read_release;
 std::string reading_of(const json& manifest) {
   auto outcome = read_release(manifest);
   if (auto* f = std::get_if<Failure>(&outcome)) return f->message;
-  return "ok " + std::get<RemoteRelease>(outcome).version.to_string();
+  return "ok " + outcome.value().version.to_string();
 }
 
 TEST(ReadRelease, ReadsVersionsAndReportsEachMalformedMember) {
@@ -66,8 +66,8 @@ TEST(ReadRelease, KeepsNotesAndDateAndIgnoresFlatMembersInTheKeyedForm) {
                          {"url", "not even a url"},
                          {"platforms", {{"linux-x86_64", {{"url", "https://h/l"}, {"signature", "s"}}}}}};
   auto outcome = read_release(manifest);
-  ASSERT_TRUE(std::holds_alternative<RemoteRelease>(outcome)) << std::get<Failure>(outcome).message;
-  const auto& release = std::get<RemoteRelease>(outcome);
+  ASSERT_TRUE(outcome.ok()) << outcome.error().message;
+  const auto& release = outcome.value();
   EXPECT_EQ(release.notes, "Fixes");
   EXPECT_EQ(release.pub_date, "2026-12-15T10:00:00.5+08:00");
   EXPECT_FALSE(release.flat);
@@ -101,7 +101,7 @@ TEST(ChoosePlatformEntry, TriesTheKindKeyThenThePlainKey) {
     const auto release = std::get<RemoteRelease>(read_release(c.manifest));
     auto chosen = quenlor::update::choose_platform_entry(release, PlatformIdentity{"windows", "x86_64", c.kind});
     const std::string got =
-        std::holds_alternative<PlatformEntry>(chosen) ? std::get<PlatformEntry>(chosen).url : std::get<Failure>(chosen).message;
+        chosen.ok() ? chosen.value().url : chosen.error().message;
     EXPECT_EQ(got, c.expected) << c.manifest.dump() << " as " << c.kind;
   }
 }

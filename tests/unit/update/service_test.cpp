@@ -30,8 +30,8 @@ TEST(UpdateServiceCreate, RefusesSettingsItCannotUse) {
   };
   for (const auto& [settings, expected] : cases) {
     auto made = quenlor::update::UpdateService::create(settings, "31.36.0");
-    ASSERT_TRUE(std::holds_alternative<Failure>(made)) << settings.dump();
-    EXPECT_EQ(std::get<Failure>(made).message.substr(0, expected.size()), expected) << settings.dump();
+    ASSERT_TRUE(!made.ok()) << settings.dump();
+    EXPECT_EQ(made.error().message.substr(0, expected.size()), expected) << settings.dump();
   }
   const json plain_allowed = {{"endpoints", {"http://127.0.0.1/zelk_windows.json"}},
                               {"pubkey", key},

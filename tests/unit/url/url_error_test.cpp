@@ -17,8 +17,8 @@ struct ErrorCase {
   std::string message;
 };
 
-std::string message_of(const Outcome<Url>& outcome) {
-  return succeeded(outcome) ? "parsed as " + std::get<Url>(outcome).href() : std::get<Failure>(outcome).message;
+std::string message_of(const Result<Url>& outcome) {
+  return outcome.ok() ? "parsed as " + outcome.value().href() : outcome.error().message;
 }
 
 TEST(UrlErrors, EachFailureCarriesItsText) {
@@ -44,12 +44,12 @@ TEST(UrlErrors, EachFailureCarriesItsText) {
       {"page.html", "mailto:someone@example.com", "relative URL with a cannot-be-a-base base"},
   };
   for (const auto& c : cases) {
-    Outcome<Url> base = Failure{};
+    Result<Url> base = Failure{};
     if (!c.base.empty()) {
       base = parse_url(c.base);
-      ASSERT_TRUE(succeeded(base)) << c.base;
+      ASSERT_TRUE(base.ok()) << c.base;
     }
-    EXPECT_EQ(message_of(parse_url(c.input, c.base.empty() ? nullptr : &std::get<Url>(base))), c.message) << c.input;
+    EXPECT_EQ(message_of(parse_url(c.input, c.base.empty() ? nullptr : &base.value())), c.message) << c.input;
   }
 }
 
@@ -86,8 +86,8 @@ TEST(UrlParts, ComponentsAndOrigin) {
   };
   for (const auto& c : cases) {
     const auto outcome = parse_url(c.input);
-    ASSERT_TRUE(succeeded(outcome)) << c.input;
-    const Url& url = std::get<Url>(outcome);
+    ASSERT_TRUE(outcome.ok()) << c.input;
+    const Url& url = outcome.value();
     EXPECT_EQ(url.href(), c.href) << c.input;
     EXPECT_EQ(url.host.value_or(""), c.host) << c.input;
     EXPECT_EQ(url.pathname(), c.pathname) << c.input;
@@ -98,8 +98,8 @@ TEST(UrlParts, ComponentsAndOrigin) {
 
 TEST(UrlParts, InvalidUtf8BecomesReplacementCharacters) {
   const auto outcome = parse_url("http://example.com/\xFF?\xC3");
-  ASSERT_TRUE(succeeded(outcome));
-  EXPECT_EQ(std::get<Url>(outcome).href(), "http://example.com/%EF%BF%BD?%EF%BF%BD");
+  ASSERT_TRUE(outcome.ok());
+  EXPECT_EQ(outcome.value().href(), "http://example.com/%EF%BF%BD?%EF%BF%BD");
 }
 
 }  // namespace

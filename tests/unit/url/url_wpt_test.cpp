@@ -44,16 +44,16 @@ bool skipped(const std::string& input) {
 }
 
 // Checks that the parse failed or succeeded as expected; the URL when there is one to compare.
-const Url* expect_outcome(const Outcome<Url>& outcome, bool should_fail) {
+const Url* expect_outcome(const Result<Url>& outcome, bool should_fail) {
   if (should_fail) {
-    EXPECT_FALSE(succeeded(outcome)) << "parsed as " << std::get<Url>(outcome).href();
+    EXPECT_FALSE(outcome.ok()) << "parsed as " << outcome.value().href();
     return nullptr;
   }
-  if (!succeeded(outcome)) {
-    ADD_FAILURE() << "failed with \"" << std::get<Failure>(outcome).message << "\"";
+  if (!outcome.ok()) {
+    ADD_FAILURE() << "failed with \"" << outcome.error().message << "\"";
     return nullptr;
   }
-  return &std::get<Url>(outcome);
+  return &outcome.value();
 }
 
 TEST(UrlWpt, DataIsThere) { ASSERT_FALSE(test::wpt_url_dir().empty()) << "testdata/wpt-url not found"; }
@@ -78,15 +78,15 @@ TEST(UrlWpt, UrlTestData) {
     const std::string input = expected["input"];
     if (skipped(input)) continue;
     SCOPED_TRACE("input: " + input + (expected["base"].is_null() ? "" : " base: " + expected["base"].get<std::string>()));
-    Outcome<Url> base_outcome = Failure{};
+    Result<Url> base_outcome = Failure{};
     const Url* base = nullptr;
     if (!expected["base"].is_null()) {
       base_outcome = parse_url(expected["base"].get<std::string>());
-      if (!succeeded(base_outcome)) {
+      if (!base_outcome.ok()) {
         EXPECT_TRUE(expected.value("failure", false)) << "the base does not parse";
         continue;
       }
-      base = &std::get<Url>(base_outcome);
+      base = &base_outcome.value();
     }
     const auto outcome = parse_url(input, base);
     ++checked;
@@ -108,8 +108,8 @@ TEST(UrlWpt, UrlTestData) {
     }
     // Serialising and parsing again gives the same URL.
     const auto again = parse_url(url.href());
-    ASSERT_TRUE(succeeded(again));
-    EXPECT_EQ(std::get<Url>(again).href(), url.href());
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again.value().href(), url.href());
   }
   EXPECT_GT(checked, 800);
 }
@@ -143,9 +143,9 @@ TEST(UrlWpt, PercentEncoding) {
     const std::string input = expected["input"];
     const std::string output = expected["output"]["utf-8"];
     const auto outcome = parse_url("https://doesnotmatter.invalid/?" + input + "#" + input);
-    ASSERT_TRUE(succeeded(outcome)) << input;
-    EXPECT_EQ(search_of(std::get<Url>(outcome)), "?" + output) << input;
-    EXPECT_EQ(hash_of(std::get<Url>(outcome)), "#" + output) << input;
+    ASSERT_TRUE(outcome.ok()) << input;
+    EXPECT_EQ(search_of(outcome.value()), "?" + output) << input;
+    EXPECT_EQ(hash_of(outcome.value()), "#" + output) << input;
   }
 }
 

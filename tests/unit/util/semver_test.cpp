@@ -12,7 +12,7 @@ using quenlor::util::SemVer;
 SemVer must_parse(const std::string& text) {
   auto parsed = SemVer::parse(text);
   if (auto* f = std::get_if<Failure>(&parsed)) ADD_FAILURE() << text << ": " << f->message;
-  return std::get_if<SemVer>(&parsed) ? std::get<SemVer>(parsed) : SemVer{};
+  return std::get_if<SemVer>(&parsed) ? parsed.value() : SemVer{};
 }
 
 TEST(SemVer, ParsesAndWritesCanonicalText) {
@@ -36,8 +36,8 @@ TEST(SemVer, RejectsMalformedTextWithAMessage) {
                                "a.b.c",    "1..3",     "18446744073709551616.0.0", "1.2.3-é"};
   for (const auto& text : cases) {
     auto parsed = SemVer::parse(text);
-    ASSERT_TRUE(std::holds_alternative<Failure>(parsed)) << text;
-    EXPECT_NE(std::get<Failure>(parsed).message.find("invalid version"), std::string::npos) << text;
+    ASSERT_TRUE(!parsed.ok()) << text;
+    EXPECT_NE(parsed.error().message.find("invalid version"), std::string::npos) << text;
   }
   EXPECT_TRUE(std::holds_alternative<SemVer>(SemVer::parse("1.2.3+001")));  // build ids may lead with 0
 }

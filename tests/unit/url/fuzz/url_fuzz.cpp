@@ -26,20 +26,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   static const std::array<const char*, 5> bases{"http://example.com/a/b?c#d", "file:///C:/x/y", "sc://h/p",
                                                 "mailto:x@y", "sc:/a/b"};
-  static const std::array<quenlor::Outcome<Url>, 5> parsed_bases = [] {
-    std::array<quenlor::Outcome<Url>, 5> out;
+  static const std::array<quenlor::Result<Url>, 5> parsed_bases = [] {
+    std::array<quenlor::Result<Url>, 5> out;
     for (std::size_t i = 0; i < bases.size(); ++i) out[i] = parse_url(bases[i]);
     return out;
   }();
   const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
   const Url* base = (data[0] & 0x80) ? nullptr : &std::get<Url>(parsed_bases[data[0] % bases.size()]);
   const auto outcome = parse_url(input, base);
-  if (!quenlor::succeeded(outcome)) return 0;
-  const Url& url = std::get<Url>(outcome);
+  if (!outcome.ok()) return 0;
+  const Url& url = outcome.value();
   const std::string href = url.href();
   (void)url.origin();
   const auto again = parse_url(href);
-  if (!quenlor::succeeded(again)) report("does not parse again", href, std::get<Failure>(again).message);
-  if (std::get<Url>(again).href() != href) report("not idempotent", href, std::get<Url>(again).href());
+  if (!again.ok()) report("does not parse again", href, again.error().message);
+  if (again.value().href() != href) report("not idempotent", href, again.value().href());
   return 0;
 }

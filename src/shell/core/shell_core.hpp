@@ -1,0 +1,70 @@
+#pragma once
+// What every backend shares: the application it runs, the router (the program's commands, the
+// program's modules and the shell's own, over the grant table) built once, the document-start
+// scripts with the message channel's token, and the judging of who sent a message.
+// A backend turns its transport's message into an invocation here and answers it; it never
+// decides what an invocation may do.
+
+#include "bridge/message.hpp"
+#include "bridge/page_scripts.hpp"
+#include "bridge/router.hpp"
+#include "shell/shell.hpp"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quenlor::shell {
+
+// What differs between backends.
+struct BackendFacts {
+  std::string site_origin;      // the site origin as the web view shows it
+  std::string bridge_base;      // address prefix of the bridge scheme, ending in "/"
+  std::string message_handler;  // name of the script message handler of the channel
+  bridge::PlatformConstants platform;
+};
+
+class ShellCore {
+ public:
+  ShellCore(Application application, AppPtr app, BackendFacts facts);
+
+  const AppContext& context() const { return application_.context; }
+  const AppPtr& app() const { return app_; }
+  const BackendFacts& facts() const { return facts_; }
+
+  // The windows the configuration record creates at start, each loading the root of the site.
+  std::vector<WindowOptions> start_windows() const;
+
+  // The set-up hook (main thread).
+  Result<void> set_up() const;
+
+  // The document-start scripts of every document in window `label`.
+  std::string document_scripts(std::string_view label) const;
+
+  // Routes an invocation (main thread; never blocks).
+  void handle(bridge::Invocation invocation) const;
+
+  // The caller of a bridge-scheme request from window `label`: the origin of the document the
+  // window has committed (never its address while a load is in progress) and the origin the
+  // request carried.
+  bridge::Caller request_caller(std::string_view label, std::string_view committed_address,
+                                std::string_view request_origin) const;
+
+  // A channel message from window `label`: a text that does not start with the run's token is
+  // refused unread. The token is given only to site documents, so it proves the sender is one.
+  Result<bridge::ChannelMessage> read_channel(std::string_view text) const;
+  bridge::Caller channel_caller(std::string_view label) const;
+
+  // The origin of `address`, with the site origin in the one form the grant table knows.
+  std::string caller_origin(std::string_view address) const;
+  bool is_site_address(std::string_view address) const;
+
+ private:
+  Application application_;
+  AppPtr app_;
+  BackendFacts facts_;
+  std::string channel_token_;
+  bridge::Router router_;
+};
+
+}  // namespace quenlor::shell

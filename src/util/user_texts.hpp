@@ -1,0 +1,12 @@
+#pragma once
+// The program's own texts that users read, each written once.
+
+#include <string_view>
+
+namespace quenlor::texts {
+
+inline constexpr std::string_view kNoUpdate = "没有可用更新";
+inline constexpr std::string_view kNoDesktopFolder = "无法获取桌面路径";
+inline constexpr std::string_view kNoSuchWindow = "窗口不存在";
+
+}  // namespace quenlor::texts

@@ -1,0 +1,152 @@
+// The shell core without a display: who a message's caller is, the channel's token, the shell's
+// own modules, and the router that joins them with the program's commands.
+#include "shell/core/shell_core.hpp"
+#include "support/recording_app.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace quenlor::shell {
+namespace {
+
+using Answer = std::optional<Result<nlohmann::ordered_json>>;
+
+BackendFacts webkit_facts() { return {"quenlor://localhost", "quenlor-ipc://localhost/", "quenlor", {}}; }
+BackendFacts http_facts() { return {"http://quenlor.localhost", "http://ipc.localhost/", "", {}}; }
+
+struct Core {
+  std::shared_ptr<testing::RecordingApp> app = std::make_shared<testing::RecordingApp>();
+  std::vector<std::string> ran;
+  ShellCore core;
+
+  explicit Core(BackendFacts facts = webkit_facts()) : core(application(), app, std::move(facts)) {}
+
+  Application application() {
+    Application application;
+    application.context.grants = bridge::GrantTable::for_site_pages("main", bridge::builtin_groups());
+    application.context.package.name = "Quenlor";
+    application.context.config.identity.identifier = "com.zelk.desktop";
+    application.commands.emplace("open_url", [this](bridge::Invocation invocation, const AppPtr&) {
+      ran.push_back(invocation.command);
+      invocation.responder.resolve(nullptr);
+    });
+    return application;
+  }
+
+  std::string call(std::string name, nlohmann::json args, bridge::Caller caller) {
+    Answer answer;
+    core.handle(bridge::Invocation{std::move(name), std::move(args), std::move(caller),
+                                   bridge::Responder([&](Result<nlohmann::ordered_json> got) { answer = std::move(got); })});
+    if (!answer) return "<unanswered>";
+    return answer->ok() ? answer->value().dump() : "rejected: " + answer->error().message;
+  }
+  std::string call(std::string name, nlohmann::json args = nlohmann::json::object()) {
+    return call(std::move(name), std::move(args), core.channel_caller("main"));
+  }
+};
+
+TEST(ShellCore, FormsTheCallersOriginInTheOneFormTheGrantsKnow) {
+  const struct {
+    BackendFacts facts;
+    const char* address;
+    const char* origin;
+  } cases[] = {
+      {webkit_facts(), "quenlor://localhost/zelk/1.html#x", "quenlor://localhost"},
+      {webkit_facts(), "quenlor://localhost:1/", "quenlor://localhost:1"},
+      {webkit_facts(), "https://Example.com:443/a", "https://example.com"},
+      {webkit_facts(), "http://127.0.0.1:8000/r", "http://127.0.0.1:8000"},
+      {webkit_facts(), "about:blank", "null"},
+      {webkit_facts(), "", "null"},
+      {webkit_facts(), "not an address", "null"},
+      {http_facts(), "http://quenlor.localhost/index.html", "quenlor://localhost"},
+      {http_facts(), "quenlor://localhost/", "quenlor://localhost"},
+      {http_facts(), "http://quenlor.localhost.evil.example/", "http://quenlor.localhost.evil.example"},
+  };
+  for (const auto& c : cases) {
+    Core core(c.facts);
+    EXPECT_EQ(core.core.caller_origin(c.address), c.origin) << c.address;
+  }
+}
+
+TEST(ShellCore, ARequestIsJudgedByTheCommittedDocumentAndTheRequestsOrigin) {
+  Core core;
+  const struct {
+    const char* committed;
+    const char* request_origin;
+    const char* expected;
+  } cases[] = {
+      {"quenlor://localhost/index.html", "quenlor://localhost", "null"},
+      {"https://outside.example/", "https://outside.example", "rejected: Command open_url not allowed by ACL"},
+      // An outside page whose redirect into the site is still loading: its document is outside.
+      {"https://outside.example/redirect", "quenlor://localhost", "rejected: Command open_url not allowed by ACL"},
+      {"quenlor://localhost/", "https://outside.example", "rejected: Command open_url not allowed by ACL"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(core.call("open_url", {}, core.core.request_caller("main", c.committed, c.request_origin)), c.expected)
+        << c.committed << " " << c.request_origin;
+  }
+  EXPECT_EQ(core.ran.size(), 1u);
+}
+
+TEST(ShellCore, TheChannelTakesOnlyMessagesCarryingTheToken) {
+  Core core;
+  const auto scripts = core.core.document_scripts("main");
+  // The token is the quoted text that follows "var token = " in the channel script.
+  const auto at = scripts.find("var token = '") + 13;
+  const auto token = scripts.substr(at, scripts.find('\'', at) - at);
+  ASSERT_EQ(token.size(), 64u);
+  EXPECT_NE(token, Core().core.document_scripts("main").substr(at, 64)) << "a fresh token per run";
+
+  const auto read = core.core.read_channel(token + R"({"cmd":"open_url","args":{"url":"u"}})");
+  ASSERT_TRUE(read.ok()) << read.error().message;
+  EXPECT_EQ(read.value().command, "open_url");
+  for (const std::string& text : {std::string(R"({"cmd":"open_url"})"), "x" + token + "{}", token.substr(1) + "{}",
+                                  std::string()}) {
+    const auto refused = core.core.read_channel(text);
+    ASSERT_FALSE(refused.ok()) << text;
+    EXPECT_EQ(refused.error().message, "the message channel refused the message");
+  }
+}
+
+TEST(BuiltinModules, AnswerTheShellsOwnOperations) {
+  Core core;
+  core.app->windows.insert("external");
+  const struct {
+    const char* name;
+    nlohmann::json args;
+    const char* expected;
+  } cases[] = {
+      {"app:name", {}, R"("Quenlor")"},
+      {"app:identifier", {}, R"("com.zelk.desktop")"},
+      {"app:shell_version", {}, R"("2.50.0")"},
+      {"path:join", {{"paths", {"/a", "b/../c", "/d"}}}, R"("/a/c/d")"},
+      {"path:basename", {{"path", "/a/b.html"}, {"ext", ".html"}}, R"("b")"},
+      {"path:dirname", {{"path", "b"}}, R"(".")"},
+      {"path:resolve_directory", {{"directory", "nowhere"}}, "rejected: unknown folder: nowhere"},
+      {"window:list", {}, R"(["external","main"])"},
+      {"window:is_maximized", {}, R"({"operation":"window:is_maximized","label":"main"})"},
+      {"window:title", {{"label", "external"}}, R"({"operation":"window:title","label":"external"})"},
+      {"window:title", {{"label", "gone"}}, "rejected: 窗口不存在"},
+      {"event:emit_to", {{"event", "e"}, {"target", "gone"}}, "rejected: 窗口不存在"},
+      {"event:emit", {{"event", "bad name!"}}, "rejected: an event name holds letters, digits, '-', '/', ':' and '_' only"},
+      {"menu:create", {}, "rejected: menu:create is not supported on this platform"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(core.call(c.name, c.args), c.expected) << c.name;
+}
+
+TEST(BuiltinModules, EmitReachesEveryWindowAndEmitToOnlyItsTarget) {
+  Core core;
+  core.app->windows.insert("external");
+  EXPECT_EQ(core.call("event:emit", {{"event", "quenlor://ping"}, {"payload", 1}}), "null");
+  EXPECT_EQ(core.call("event:emit_to", {{"event", "quenlor://ping"}, {"target", "main"}}), "null");
+  std::vector<std::string> labels;
+  for (const auto& [label, script] : core.app->evaluated) {
+    labels.push_back(label);
+    EXPECT_NE(script.find("deliver('quenlor://ping'"), std::string::npos);
+  }
+  EXPECT_EQ(labels, (std::vector<std::string>{"external", "main", "main"}));
+}
+
+}  // namespace
+}  // namespace quenlor::shell
