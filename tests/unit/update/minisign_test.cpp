@@ -17,7 +17,7 @@ std::span<const std::uint8_t> bytes(const std::string& text) {
 
 std::string verdict(const std::string& key, const std::string& signature, const std::string& data) {
   const auto failure = verify_minisign(key, signature, bytes(data));
-  return failure ? failure->message : "valid";
+  return failure.ok() ? std::string("valid") : failure.error().message;
 }
 
 // Rewrites line `index` (0-based) of a base64 signature file.
