@@ -15,6 +15,10 @@ endforeach()
 # Windows 10 is the oldest system we target (per-monitor DPI awareness v2, UTF-8 code page).
 add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
 
+# Static archives only, so the programs need no library DLLs beside them (mingw also ships
+# import libraries, *.dll.a, which CMake would otherwise prefer).
+set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+
 function(quenlor_windows_library target)
   cmake_parse_arguments(ARG "" "" "NAMES;SYSTEM;DEFINES" ${ARGN})
   add_library(${target} INTERFACE IMPORTED GLOBAL)
