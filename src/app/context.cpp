@@ -1,8 +1,8 @@
 #include "app/context.hpp"
 
 #include "bridge/page_scripts.hpp"
-#include "update/service.hpp"
 #include "site_data/compiled_store.hpp"
+#include "update/service.hpp"
 #include "util/semver.hpp"
 
 #include <stdexcept>
@@ -23,7 +23,8 @@ shell::AppContext build_context() {
   const auto& identity = context.config.identity;
   auto version = util::SemVer::parse(identity.version);
   if (!version.ok()) {
-    throw std::runtime_error("the version \"" + identity.version + "\" is not a semantic version: " + version.error().message);
+    throw std::runtime_error("the version \"" + identity.version +
+                             "\" is not a semantic version: " + version.error().message);
   }
   context.package = shell::PackageInfo{
       .name = identity.product_name,
