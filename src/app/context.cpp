@@ -1,8 +1,8 @@
 #include "app/context.hpp"
 
 #include "bridge/page_scripts.hpp"
-#include "site_data/compiled_store.hpp"
 #include "update/service.hpp"
+#include "site_data/compiled_store.hpp"
 #include "util/semver.hpp"
 
 #include <stdexcept>

@@ -3,8 +3,8 @@
 #include "net/system_proxy.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
+#include <cctype>
 #include <cstring>
 
 namespace quenlor::net {

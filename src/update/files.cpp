@@ -1,7 +1,7 @@
 #include "update/files.hpp"
 
-#include "platform/files.hpp"
 #include "update/linux_install.hpp"
+#include "platform/files.hpp"
 
 #include <cerrno>
 #include <cstdio>

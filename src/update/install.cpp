@@ -1,8 +1,8 @@
 #include "update/install.hpp"
 
+#include "platform/folders.hpp"
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
-#include "platform/folders.hpp"
 #include "platform/installer.hpp"
 #include "update/files.hpp"
 #include "update/installer_args.hpp"

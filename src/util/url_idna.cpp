@@ -1,9 +1,9 @@
 // Domain to ASCII for the URL parser. A domain of ASCII only is lower-cased and nothing else:
 // its "xn--" labels are taken as they are. Any other domain goes through UTS #46 processing
 // (url_idna_icu.cpp on Linux, the system's IdnToAscii on Windows).
-#include "util/url_idna.hpp"
 #include "util/url.hpp"
 #include "util/url_host.hpp"
+#include "util/url_idna.hpp"
 
 #include <optional>
 #include <string>

@@ -2,10 +2,10 @@
 
 #include "platform/win32/utf16.hpp"
 
+#include <windows.h>
 #include <bcrypt.h>
 #include <objbase.h>
 #include <shlobj.h>
-#include <windows.h>
 
 #include <array>
 

@@ -2,8 +2,8 @@
 
 #include "platform/win32/utf16.hpp"
 
-#include <shellapi.h>
 #include <windows.h>
+#include <shellapi.h>
 
 #include <memory>
 

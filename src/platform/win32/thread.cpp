@@ -2,8 +2,8 @@
 
 #include "platform/win32/utf16.hpp"
 
-#include <process.h>
 #include <windows.h>
+#include <process.h>
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 // The user's folders from the shell's known folders; the temporary folder from the system.
 #include "platform/user_folders.hpp"
 
+#include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
-#include <windows.h>
 
 #include <memory>
 

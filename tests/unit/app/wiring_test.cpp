@@ -1,6 +1,6 @@
 // The set-up hook, the command table and open_url against a recording application handle.
-#include "app/wiring.hpp"
 #include "app/context.hpp"
+#include "app/wiring.hpp"
 #include "bridge/page_scripts.hpp"
 #include "support/recording_app.hpp"
 

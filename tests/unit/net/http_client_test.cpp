@@ -1,6 +1,6 @@
-#include "net/http_client.hpp"
 #include "blocking_get.hpp"
 #include "https_fixture.hpp"
+#include "net/http_client.hpp"
 #include "net/url.hpp"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 #include "blocking_get.hpp"
 #include "raw_server.hpp"
 
-#include <gtest/gtest.h>
 #include <asio/io_context.hpp>
 #include <asio/post.hpp>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <fstream>

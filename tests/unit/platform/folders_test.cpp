@@ -1,6 +1,6 @@
-#include "platform/folders.hpp"
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
+#include "platform/folders.hpp"
 #include "platform/installer.hpp"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // and every other task still runs.
 #include "runtime/runtime.hpp"
 
-#include <gtest/gtest.h>
 #include <asio/post.hpp>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <future>

@@ -3,8 +3,8 @@
 
 #include "site_data/compiled_store.hpp"
 
-#include <gtest/gtest.h>
 #include <httplib.h>
+#include <gtest/gtest.h>
 
 #include <signal.h>
 #include <spawn.h>

@@ -1,5 +1,5 @@
-#include "update/installer_args.hpp"
 #include "platform/installer.hpp"
+#include "update/installer_args.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // when the new one does not start; a packaged copy that hands the verified package to the
 // package installer.
 
-#include "update/linux_install.hpp"
 #include "service_fixture.hpp"
 #include "update/files.hpp"
+#include "update/linux_install.hpp"
 
 #include <unistd.h>
 

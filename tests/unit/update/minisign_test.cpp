@@ -1,6 +1,6 @@
-#include "update/minisign.hpp"
 #include "https_fixture.hpp"
 #include "signing.hpp"
+#include "update/minisign.hpp"
 
 #include <gtest/gtest.h>
 

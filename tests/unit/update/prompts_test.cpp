@@ -1,5 +1,5 @@
-#include "update/prompts.hpp"
 #include "node_runner.hpp"
+#include "update/prompts.hpp"
 #include "util/js_string.hpp"
 
 #include <gtest/gtest.h>

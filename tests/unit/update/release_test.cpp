@@ -1,5 +1,5 @@
-#include "update/release.hpp"
 #include "update/installer_kind.hpp"
+#include "update/release.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "update/update_check.hpp"
 #include "https_fixture.hpp"
 #include "raw_server.hpp"
+#include "update/update_check.hpp"
 
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>

@@ -1,5 +1,5 @@
-#include "fragment.hpp"
 #include "error.hpp"
+#include "fragment.hpp"
 #include "pagination.hpp"
 #include "text.hpp"
 #include "timestamp.hpp"
