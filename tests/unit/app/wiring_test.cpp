@@ -36,23 +36,8 @@ class CountingService final : public update::UpdateService {
   void call_operation(std::string operation, nlohmann::json, std::shared_ptr<update::UpdateHost>,
                       update::Reply reply) override {
     ran.push_back(operation);
-    reply(nlohmann::json(nullptr));
+    reply(update::Answer(nullptr));
   }
-};
-}
-Result<nlohmann::ordered_json> download_and_install_update(update::UpdateHost&) override {
-  ran.push_back("download_and_install_update");
-  return Failure{"无法获取桌面路径"};
-}
-Result<nlohmann::ordered_json> do_install_update(update::UpdateHost&) override {
-  ran.push_back("do_install_update");
-  throw std::runtime_error("boom");
-}
-Result<nlohmann::ordered_json> call_operation(std::string_view operation, const nlohmann::json&,
-                                              update::UpdateHost&) override {
-  ran.push_back(std::string(operation));
-  return nlohmann::json(nullptr);
-}
 };
 
 struct Fixture {
@@ -167,7 +152,7 @@ TEST(SetUpHook, StopsWith101BeforeAnyCheckWhenWindowMainIsMissing) {
   Fixture s;
   s.app->windows.clear();
   try {
-    set_up(s.app, s.service, [&] { ++s.runtime_starts; });
+    (void)set_up(s.app, s.service, [&] { ++s.runtime_starts; });
     FAIL() << "the hook returned";
   } catch (const Exited& exited) {
     EXPECT_EQ(exited.status, 101);
@@ -179,8 +164,8 @@ TEST(SetUpHook, StopsWith101BeforeAnyCheckWhenWindowMainIsMissing) {
 TEST(SetUpHook, StopsWith101WhenTheRuntimeCannotStart) {
   Fixture s;
   try {
-    set_up(s.app, s.service,
-           [] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); });
+    (void)set_up(s.app, s.service,
+                 [] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); });
     FAIL() << "the hook returned";
   } catch (const Exited& exited) {
     EXPECT_EQ(exited.status, 101);
