@@ -55,8 +55,8 @@ int main(int argc, char** argv) {
       key, signature, {reinterpret_cast<const std::uint8_t*>(body.data()), body.size()});
   // The check alone, once the installer is in memory: what the update flow adds to a download.
   std::printf("%.6f\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  if (failure) {
-    std::fprintf(stderr, "%s\n", failure->message.c_str());
+  if (!failure.ok()) {
+    std::fprintf(stderr, "%s\n", failure.error().message.c_str());
     return 1;
   }
   return 0;

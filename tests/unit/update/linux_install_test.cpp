@@ -14,7 +14,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using quenlor::test::ExitCalled;
 using quenlor::test::read_text;
 using quenlor::test::ServiceTest;
 using quenlor::test::text_of;
@@ -97,13 +96,9 @@ TEST_F(PortableInstallTest, TheNewProgramTakesTheOldOnesPlaceStartsAndTheOldOneE
   const std::string next = read_text("/bin/sleep");
   linux_.own_arguments = {"5"};
   server_->offer("31.37.0", next, *key_);
-  try {
-    (void)make_service()->do_install_update(host_);
-    ADD_FAILURE() << "the program should have ended";
-  } catch (const ExitCalled& exit) {
-    EXPECT_EQ(exit.status, 0);
-  }
-  EXPECT_EQ(host_.clean_ups(), 1);
+  (void)do_install_update(*make_service());
+  EXPECT_EQ(host_->exit_status(), 0) << "the program ends";
+  EXPECT_EQ(host_->clean_ups(), 1);
   EXPECT_EQ(read_text(program()), next);
   EXPECT_EQ(bin_listing(), std::vector<std::string>{"quenlor"}) << "nothing is left beside the program";
   const auto running = processes_of(program());
@@ -113,11 +108,11 @@ TEST_F(PortableInstallTest, TheNewProgramTakesTheOldOnesPlaceStartsAndTheOldOneE
 
 TEST_F(PortableInstallTest, ANewVersionThatDoesNotStartLeavesTheOldOneInPlaceAndRunning) {
   server_->offer("31.37.0", read_text("/bin/false"), *key_);
-  const std::string text = text_of(make_service()->do_install_update(host_));
+  const std::string text = text_of(do_install_update(*make_service()));
   EXPECT_EQ(text, "the new version " + program().string() + " ended with status 1 as it started");
   EXPECT_EQ(read_text(program()), "#!/bin/sh\n# the old version\n");
   EXPECT_EQ(bin_listing(), std::vector<std::string>{"quenlor"});
-  EXPECT_EQ(host_.clean_ups(), 0);
+  EXPECT_EQ(host_->clean_ups(), 0);
 }
 
 TEST_F(PortableInstallTest, WhatAPortableCopyCannotRunIsRefusedBeforeAnythingIsWritten) {
@@ -132,7 +127,7 @@ TEST_F(PortableInstallTest, WhatAPortableCopyCannotRunIsRefusedBeforeAnythingIsW
   };
   for (const auto& c : cases) {
     server_->offer("31.37.0", c.bytes, *key_);
-    EXPECT_EQ(text_of(make_service()->do_install_update(host_)), c.expected);
+    EXPECT_EQ(text_of(do_install_update(*make_service())), c.expected);
     EXPECT_EQ(read_text(program()), "#!/bin/sh\n# the old version\n");
     EXPECT_EQ(bin_listing(), std::vector<std::string>{"quenlor"});
   }
@@ -155,13 +150,9 @@ class PackageInstallTest : public ServiceTest {
 TEST_F(PackageInstallTest, TheVerifiedPackageIsHandedToThePackageInstallerAndTheProgramEnds) {
   linux_.package_installer = {stand_in_.string(), "--from-update"};
   server_->offer("31.37.0", kDeb, *key_);
-  try {
-    (void)make_service()->do_install_update(host_);
-    ADD_FAILURE() << "the program should have ended";
-  } catch (const ExitCalled& exit) {
-    EXPECT_EQ(exit.status, 0);
-  }
-  EXPECT_EQ(host_.clean_ups(), 1);
+  (void)do_install_update(*make_service());
+  EXPECT_EQ(host_->exit_status(), 0) << "the program ends";
+  EXPECT_EQ(host_->clean_ups(), 1);
   ASSERT_TRUE(wait_for_args());
   const auto folders = working_folders();
   ASSERT_EQ(folders.size(), 1u);
@@ -175,17 +166,17 @@ TEST_F(PackageInstallTest, WithoutPkexecTheProgramKeepsRunningAndSaysWhy) {
   std::filesystem::create_directories(empty);
   quenlor::test::ScopedEnv path("PATH", empty.c_str());
   server_->offer("31.37.0", kDeb, *key_);
-  EXPECT_EQ(text_of(make_service()->do_install_update(host_)),
+  EXPECT_EQ(text_of(do_install_update(*make_service())),
             "pkexec is not installed, so the package cannot be handed to apt-get; install the update from the copy on "
             "the desktop");
-  EXPECT_EQ(host_.clean_ups(), 0);
+  EXPECT_EQ(host_->clean_ups(), 0);
   EXPECT_TRUE(working_folders().empty()) << "nothing is written when it cannot be installed";
 }
 
 TEST_F(PackageInstallTest, APackagedCopyRefusesABareProgram) {
   linux_.package_installer = {stand_in_.string()};
   server_->offer("31.37.0", elf_for_machine(62), *key_);
-  EXPECT_EQ(text_of(make_service()->do_install_update(host_)),
+  EXPECT_EQ(text_of(do_install_update(*make_service())),
             "this copy was installed from a Debian package; the update offers a bare program instead");
   EXPECT_FALSE(std::filesystem::exists(args_file()));
 }
