@@ -66,6 +66,9 @@ TEST(TransferLimits, ABodyPastItsLimitEndsTheTransfer) {
 // that says 400 MiB and sends ten bytes costs no 400 MiB.
 TEST(TransferLimits, AnAnnouncedLengthReservesLittle) {
   RawServer liar(quenlor::test::announce_then_stall(std::uint64_t(400) << 20, 10));
+  // A first transfer refused for its announced length starts the runtime's threads, whose stacks
+  // and allocator arenas would otherwise count as growth.
+  std::thread([&] { (void)quenlor::test::blocking_get(liar.url("/w"), plain(std::size_t(1) << 10, 2s)); }).join();
   std::atomic<bool> done{false};
   std::thread transfer([&] {
     (void)quenlor::test::blocking_get(liar.url("/i"), plain(std::size_t(512) << 20, 2s));
@@ -78,7 +81,9 @@ TEST(TransferLimits, AnAnnouncedLengthReservesLittle) {
     std::this_thread::sleep_for(5ms);
   }
   transfer.join();
-  EXPECT_LT(most - before, std::uint64_t(64) << 20) << "the address space grew by " << (most - before) << " bytes";
+  // The transfer's own thread brings a stack and an allocator arena (72 MiB of address space);
+  // the 400 MiB the server announced must not be reserved on top.
+  EXPECT_LT(most - before, std::uint64_t(160) << 20) << "the address space grew by " << (most - before) << " bytes";
 }
 
 TEST(TransferLimits, AStalledTransferEndsWithAClearError) {

@@ -164,8 +164,8 @@ TEST_F(PackageInstallTest, TheVerifiedPackageIsHandedToThePackageInstallerAndThe
 TEST_F(PackageInstallTest, WithoutPkexecTheProgramKeepsRunningAndSaysWhy) {
   const auto empty = folder_->path() / "empty-path";
   std::filesystem::create_directories(empty);
+  server_->offer("31.37.0", kDeb, *key_);  // signed with the minisign tool, found on PATH
   quenlor::test::ScopedEnv path("PATH", empty.c_str());
-  server_->offer("31.37.0", kDeb, *key_);
   EXPECT_EQ(text_of(do_install_update(*make_service())),
             "pkexec is not installed, so the package cannot be handed to apt-get; install the update from the copy on "
             "the desktop");
