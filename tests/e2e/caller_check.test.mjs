@@ -75,6 +75,10 @@ test('an outside page redirecting into the site while posting reaches no command
 });
 
 test('a site page still reaches every command', async () => {
+  // Loaded as the reader loads it (a document that a redirect from outside brought in is not
+  // trusted with the bridge).
+  await driver.get('quenlor://localhost/');
+  await pageReady(driver);
   const checked = await invoke(driver, 'check_for_update', {});
   assert.ok('ok' in checked || ('err' in checked && !checked.err.includes('not allowed')), JSON.stringify(checked));
   assert.deepEqual(await invoke(driver, 'window:is_maximized', {}), { ok: false });
