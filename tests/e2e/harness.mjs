@@ -60,7 +60,15 @@ export function makeHome() {
       XDG_CONFIG_HOME: path.join(home, 'config'),
       TMPDIR: path.join(home, 'tmp'),
     },
-    remove() { fs.rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 }); },
+    // The web engine's helper processes may still be writing their caches for a few seconds
+    // after the reader has ended; a folder they keep busy that long is left, and said so.
+    remove() {
+      try {
+        fs.rmSync(home, { recursive: true, force: true, maxRetries: 40, retryDelay: 250 });
+      } catch (error) {
+        console.warn(`# could not remove ${home}: ${error.message}`);
+      }
+    },
   };
 }
 
