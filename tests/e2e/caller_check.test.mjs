@@ -95,7 +95,8 @@ test('deeply nested arguments are refused with a clear error and the reader keep
   const answers = await driver.executeAsyncScript(`
     const done = arguments[arguments.length - 1];
     const deep = '['.repeat(200000) + ']'.repeat(200000);
-    const text = (p) => p.then((v) => 'ok ' + JSON.stringify(v), (e) => 'err ' + String(e));
+    const text = (p) => p.then((v) => 'ok ' + JSON.stringify(v),
+      (e) => 'err ' + (typeof e === 'string' ? e : e.message));
     Promise.all([
       text(fetch('quenlor-ipc://localhost/open_url', { method: 'POST', body: deep })
         .then((r) => r.text().then((t) => { throw t; }))),
