@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                 {"media", "https://media.example.com"}};
   const fs::path& root = scratch();
   fs::remove_all(root);
-  for (const char* folder : {"zelk/2030-01abc/2030-01abc-01", "shige/dbs"}) fs::create_directories(root / folder);
+  for (const char* folder : {"zelk/2030-01abc/2030-01abc-01", "shige/dbs"})
+    fs::create_directories(root / folder);
 
   std::string_view rest(reinterpret_cast<const char*>(data), size);
   for (const char* file : kFiles) {

@@ -34,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const auto& read = release.value();
   (void)read.version.to_string();
-  for (const auto& identity : kIdentities) (void)quenlor::update::choose_platform_entry(read, identity);
+  for (const auto& identity : kIdentities)
+    (void)quenlor::update::choose_platform_entry(read, identity);
   return 0;
 }

@@ -26,12 +26,9 @@ class MemorySource final : public SiteSource {
 
  private:
   std::map<std::string, std::string, std::less<>> files_{
-      {"/index.html", "<!doctype html><p>home</p>"},
-      {"/a/index.html", "<p>a</p>"},
-      {"/a/b.html", "<p>\xff broken</p>"},
-      {"/static/style.css", "p{}"},
-      {"/static/logo.png", "\x89PNG\r\n\x1a\n"},
-      {"/data.json", "{}"},
+      {"/index.html", "<!doctype html><p>home</p>"}, {"/a/index.html", "<p>a</p>"},
+      {"/a/b.html", "<p>\xff broken</p>"},           {"/static/style.css", "p{}"},
+      {"/static/logo.png", "\x89PNG\r\n\x1a\n"},     {"/data.json", "{}"},
   };
 };
 
@@ -75,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RequestContext context;
   context.window_origin = "quenlor://localhost";
   const SiteResponse response = handle_site_request(source, uri, context);
-  if (response.status != 200 && response.status != 500) report("unexpected status", uri, std::to_string(response.status));
+  if (response.status != 200 && response.status != 500)
+    report("unexpected status", uri, std::to_string(response.status));
   for (const auto& header : response.headers) {
     if (!is_sendable_header_value(header.value)) report("header cannot be sent", uri, header.name);
   }

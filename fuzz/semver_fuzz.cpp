@@ -48,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (quenlor::util::compare_with_build(a, b) != (0 <=> quenlor::util::compare_with_build(b, a))) {
     report("build order is not antisymmetric", a.to_string(), b.to_string());
   }
-  if ((quenlor::util::compare_with_build(a, b) == 0) != (a == b)) report("build order disagrees with equality", a.to_string(), b.to_string());
+  if ((quenlor::util::compare_with_build(a, b) == 0) != (a == b))
+    report("build order disagrees with equality", a.to_string(), b.to_string());
   return 0;
 }

@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                 "mailto:x@y", "sc:/a/b"};
   static const std::array<quenlor::Result<Url>, 5> parsed_bases = [] {
     std::array<quenlor::Result<Url>, 5> out;
-    for (std::size_t i = 0; i < bases.size(); ++i) out[i] = parse_url(bases[i]);
+    for (std::size_t i = 0; i < bases.size(); ++i)
+      out[i] = parse_url(bases[i]);
     return out;
   }();
   const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);

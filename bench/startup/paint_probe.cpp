@@ -34,11 +34,13 @@ struct Frame {
 
 std::vector<std::uint32_t> grab(Display* display, Window root, int width, int height) {
   std::vector<std::uint32_t> sample;
-  XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  XImage* image =
+      XGetImage(display, root, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
   if (!image) return sample;
   sample.reserve(static_cast<std::size_t>(width / 4) * static_cast<std::size_t>(height / 4));
   for (int y = 0; y < height; y += 4) {
-    for (int x = 0; x < width; x += 4) sample.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)));
+    for (int x = 0; x < width; x += 4)
+      sample.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)));
   }
   XDestroyImage(image);
   return sample;
@@ -46,7 +48,8 @@ std::vector<std::uint32_t> grab(Display* display, Window root, int width, int he
 
 std::size_t differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
   std::size_t count = 0;
-  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) count += a[i] != b[i];
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+    count += a[i] != b[i];
   return count;
 }
 
@@ -101,9 +104,14 @@ int main(int argc, char** argv) {
   int first = 1;
   for (; first < argc; ++first) {
     const std::string arg = argv[first];
-    if (arg == "--") { ++first; break; }
-    if (arg == "--settle-ms" && first + 1 < argc) settle_ms = std::atoi(argv[++first]);
-    else if (arg == "--timeout-ms" && first + 1 < argc) timeout_ms = std::atoi(argv[++first]);
+    if (arg == "--") {
+      ++first;
+      break;
+    }
+    if (arg == "--settle-ms" && first + 1 < argc)
+      settle_ms = std::atoi(argv[++first]);
+    else if (arg == "--timeout-ms" && first + 1 < argc)
+      timeout_ms = std::atoi(argv[++first]);
   }
   if (first >= argc) {
     std::fprintf(stderr, "usage: paint_probe [--settle-ms N] [--timeout-ms N] -- program [arguments...]\n");
@@ -153,12 +161,15 @@ int main(int argc, char** argv) {
   }
   const auto tree = tree_of(child);
   long peak = 0;
-  for (const int pid : tree) peak += peak_kib(pid);
+  for (const int pid : tree)
+    peak += peak_kib(pid);
 
   kill(-child, SIGTERM);
-  for (const int pid : tree) kill(pid, SIGTERM);
+  for (const int pid : tree)
+    kill(pid, SIGTERM);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  for (const int pid : tree) kill(pid, SIGKILL);
+  for (const int pid : tree)
+    kill(pid, SIGKILL);
   kill(-child, SIGKILL);
   waitpid(child, nullptr, 0);
   XCloseDisplay(display);

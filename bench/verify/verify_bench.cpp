@@ -38,7 +38,8 @@ Measure run(const std::vector<std::string>& command) {
     close(output[0]);
     close(output[1]);
     std::vector<char*> argv;
-    for (const auto& part : command) argv.push_back(const_cast<char*>(part.c_str()));
+    for (const auto& part : command)
+      argv.push_back(const_cast<char*>(part.c_str()));
     argv.push_back(nullptr);
     execvp(argv[0], argv.data());
     _exit(127);
@@ -46,7 +47,8 @@ Measure run(const std::vector<std::string>& command) {
   close(output[1]);
   std::string printed;
   char buffer[256];
-  for (ssize_t n; (n = read(output[0], buffer, sizeof buffer)) > 0;) printed.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = read(output[0], buffer, sizeof buffer)) > 0;)
+    printed.append(buffer, static_cast<std::size_t>(n));
   close(output[0]);
   int status = 0;
   rusage usage{};
@@ -96,19 +98,28 @@ int main(int argc, char** argv) {
     std::ofstream out(file, std::ios::binary);
     std::vector<std::uint64_t> block(1 << 17);  // 1 MiB
     for (std::size_t i = 0; i < mib; ++i) {
-      for (auto& word : block) word = random();
+      for (auto& word : block)
+        word = random();
       out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size() * 8));
     }
   }
   const std::string dir = folder.string();
-  if (!shell("cd '" + dir + "' && minisign -G -W -p key.pub -s key.sec >/dev/null && "
+  if (!shell("cd '" + dir +
+             "' && minisign -G -W -p key.pub -s key.sec >/dev/null && "
              "minisign -S -s key.sec -m installer.exe -x installer.exe.minisig >/dev/null")) {
     return 1;
   }
-  const std::vector<std::string> ours = {tool, (folder / "key.pub").string(), (folder / "installer.exe.minisig").string(),
-                                         file.string()};
-  const std::vector<std::string> theirs = {"minisign", "-V", "-q", "-p", (folder / "key.pub").string(), "-x",
-                                           (folder / "installer.exe.minisig").string(), "-m", file.string()};
+  const std::vector<std::string> ours = {tool, (folder / "key.pub").string(),
+                                         (folder / "installer.exe.minisig").string(), file.string()};
+  const std::vector<std::string> theirs = {"minisign",
+                                           "-V",
+                                           "-q",
+                                           "-p",
+                                           (folder / "key.pub").string(),
+                                           "-x",
+                                           (folder / "installer.exe.minisig").string(),
+                                           "-m",
+                                           file.string()};
   // One untimed round each so both read the file from the page cache.
   run(ours);
   run(theirs);
@@ -121,10 +132,10 @@ int main(int argc, char** argv) {
   const Measure a = median(our_runs);
   const Measure b = median(their_runs);
   std::printf("verify %zu MiB, prehashed, median of %d runs\n", mib, runs);
-  std::printf("  quenlor (whole file in memory): wall %.3f s, cpu %.3f s, peak RSS %ld KiB\n", a.seconds,
-              a.cpu_seconds, a.max_rss_kib);
-  std::printf("  minisign -V (streaming):        wall %.3f s, cpu %.3f s, peak RSS %ld KiB\n", b.seconds,
-              b.cpu_seconds, b.max_rss_kib);
+  std::printf("  quenlor (whole file in memory): wall %.3f s, cpu %.3f s, peak RSS %ld KiB\n", a.seconds, a.cpu_seconds,
+              a.max_rss_kib);
+  std::printf("  minisign -V (streaming):        wall %.3f s, cpu %.3f s, peak RSS %ld KiB\n", b.seconds, b.cpu_seconds,
+              b.max_rss_kib);
   std::printf("  quenlor check alone (file already in memory): %.3f s; ratio to minisign's wall time %.2f\n",
               a.check_seconds, a.check_seconds / b.seconds);
   std::printf("  ratio quenlor/minisign: wall %.2f, cpu %.2f, memory %.2f\n", a.seconds / b.seconds,

@@ -1,5 +1,6 @@
 // Verifies one file the way the update flow does: the whole file in memory, then the minisign
-// check, printing the check's own time. Run as its own process by verify_bench so its time and peak memory can be measured.
+// check, printing the check's own time. Run as its own process by verify_bench so its time and peak memory can be
+// measured.
 //   verify_tool <public key file> <signature file> <file>
 
 #include "update/minisign.hpp"

@@ -23,7 +23,8 @@ shell::AppContext build_context() {
   const auto& identity = context.config.identity;
   auto version = util::SemVer::parse(identity.version);
   if (!version.ok()) {
-    throw std::runtime_error("the version \"" + identity.version + "\" is not a semantic version: " + version.error().message);
+    throw std::runtime_error("the version \"" + identity.version +
+                             "\" is not a semantic version: " + version.error().message);
   }
   context.package = shell::PackageInfo{
       .name = identity.product_name,

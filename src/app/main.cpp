@@ -20,9 +20,9 @@ int run() {
   // 1-2: the update service, from the configuration's "updater" entry and the running version.
   const auto& identity = config::compiled_config().identity;
   const auto& extensions = config::compiled_config().extensions;
-  auto created = update::UpdateService::create(
-      extensions.count("updater") ? extensions.at("updater") : nlohmann::json::object(), identity.version,
-      identity.product_name);
+  auto created =
+      update::UpdateService::create(extensions.count("updater") ? extensions.at("updater") : nlohmann::json::object(),
+                                    identity.version, identity.product_name);
   if (!created.ok()) {
     std::fprintf(stderr, "error while running application: %s\n", created.error().message.c_str());
     return 101;

@@ -93,7 +93,7 @@ Result<nlohmann::ordered_json> open_url(const shell::AppPtr& app, const std::str
 
 Result<void> set_up(const shell::AppPtr& app, const UpdateServicePtr& updates,
                     const std::function<void()>& start_runtime) {
-  shell::AppPtr handle = app;  // 1: the clone the startup check keeps
+  shell::AppPtr handle = app;           // 1: the clone the startup check keeps
   if (!app->has_window(kMainWindow)) {  // 2
     std::fprintf(stderr, "Failed to setup app: there is no window labelled \"main\"\n");
     app->exit(101);

@@ -7,46 +7,85 @@ namespace quenlor::bridge {
 
 namespace {
 
-constexpr std::array<std::string_view, 7> kApp = {
-    "app:name", "app:version", "app:identifier", "app:package_type", "app:shell_version",
-    "app:add_listener", "app:remove_listener"};
+constexpr std::array<std::string_view, 7> kApp = {"app:name",           "app:version",       "app:identifier",
+                                                  "app:package_type",   "app:shell_version", "app:add_listener",
+                                                  "app:remove_listener"};
 
-constexpr std::array<std::string_view, 4> kEvents = {"event:listen", "event:unlisten", "event:emit",
-                                                     "event:emit_to"};
+constexpr std::array<std::string_view, 4> kEvents = {"event:listen", "event:unlisten", "event:emit", "event:emit_to"};
 
 constexpr std::array<std::string_view, 5> kImages = {"image:from_bytes", "image:from_path", "image:from_pixels",
                                                      "image:pixels", "image:size"};
 
-constexpr std::array<std::string_view, 22> kMenus = {
-    "menu:create",          "menu:create_default",   "menu:append",        "menu:prepend",
-    "menu:insert",          "menu:remove",           "menu:remove_at",     "menu:items",
-    "menu:get",             "menu:popup",            "menu:set_as_app_menu", "menu:set_as_window_menu",
-    "menu:set_as_windows_menu", "menu:set_as_help_menu", "menu:text",      "menu:set_text",
-    "menu:is_enabled",      "menu:set_enabled",      "menu:is_checked",    "menu:set_checked",
-    "menu:set_accelerator", "menu:set_icon"};
+constexpr std::array<std::string_view, 22> kMenus = {"menu:create",
+                                                     "menu:create_default",
+                                                     "menu:append",
+                                                     "menu:prepend",
+                                                     "menu:insert",
+                                                     "menu:remove",
+                                                     "menu:remove_at",
+                                                     "menu:items",
+                                                     "menu:get",
+                                                     "menu:popup",
+                                                     "menu:set_as_app_menu",
+                                                     "menu:set_as_window_menu",
+                                                     "menu:set_as_windows_menu",
+                                                     "menu:set_as_help_menu",
+                                                     "menu:text",
+                                                     "menu:set_text",
+                                                     "menu:is_enabled",
+                                                     "menu:set_enabled",
+                                                     "menu:is_checked",
+                                                     "menu:set_checked",
+                                                     "menu:set_accelerator",
+                                                     "menu:set_icon"};
 
-constexpr std::array<std::string_view, 8> kPaths = {"path:resolve_directory", "path:resolve", "path:normalize",
-                                                    "path:join", "path:dirname", "path:extname",
-                                                    "path:basename", "path:is_absolute"};
+constexpr std::array<std::string_view, 8> kPaths = {
+    "path:resolve_directory", "path:resolve", "path:normalize", "path:join",
+    "path:dirname",           "path:extname", "path:basename",  "path:is_absolute"};
 
 constexpr std::array<std::string_view, 1> kResources = {"resources:close"};
 
-constexpr std::array<std::string_view, 11> kTray = {
-    "tray:create",   "tray:get_by_id",  "tray:remove_by_id", "tray:set_icon",
-    "tray:set_menu", "tray:set_tooltip", "tray:set_title",   "tray:set_visible",
-    "tray:set_temp_dir_path", "tray:set_icon_as_template", "tray:set_show_menu_on_left_click"};
+constexpr std::array<std::string_view, 11> kTray = {"tray:create",
+                                                    "tray:get_by_id",
+                                                    "tray:remove_by_id",
+                                                    "tray:set_icon",
+                                                    "tray:set_menu",
+                                                    "tray:set_tooltip",
+                                                    "tray:set_title",
+                                                    "tray:set_visible",
+                                                    "tray:set_temp_dir_path",
+                                                    "tray:set_icon_as_template",
+                                                    "tray:set_show_menu_on_left_click"};
 
 constexpr std::array<std::string_view, 4> kWebviews = {"webview:list", "webview:position", "webview:size",
                                                        "webview:toggle_devtools"};
 
-constexpr std::array<std::string_view, 26> kWindows = {
-    "window:title",          "window:theme",           "window:inner_size",      "window:outer_size",
-    "window:inner_position", "window:outer_position",  "window:scale_factor",    "window:current_monitor",
-    "window:primary_monitor", "window:available_monitors", "window:monitor_from_point",
-    "window:cursor_position", "window:is_maximized",   "window:is_minimized",    "window:is_fullscreen",
-    "window:is_focused",     "window:is_visible",      "window:is_enabled",      "window:is_decorated",
-    "window:is_resizable",   "window:is_closable",     "window:is_maximizable",  "window:is_minimizable",
-    "window:is_always_on_top", "window:list",          "window:toggle_maximize"};
+constexpr std::array<std::string_view, 26> kWindows = {"window:title",
+                                                       "window:theme",
+                                                       "window:inner_size",
+                                                       "window:outer_size",
+                                                       "window:inner_position",
+                                                       "window:outer_position",
+                                                       "window:scale_factor",
+                                                       "window:current_monitor",
+                                                       "window:primary_monitor",
+                                                       "window:available_monitors",
+                                                       "window:monitor_from_point",
+                                                       "window:cursor_position",
+                                                       "window:is_maximized",
+                                                       "window:is_minimized",
+                                                       "window:is_fullscreen",
+                                                       "window:is_focused",
+                                                       "window:is_visible",
+                                                       "window:is_enabled",
+                                                       "window:is_decorated",
+                                                       "window:is_resizable",
+                                                       "window:is_closable",
+                                                       "window:is_maximizable",
+                                                       "window:is_minimizable",
+                                                       "window:is_always_on_top",
+                                                       "window:list",
+                                                       "window:toggle_maximize"};
 
 constexpr std::array<GrantGroup, 9> kBuiltinGroups = {{
     {"app", kApp},
@@ -91,7 +130,8 @@ bool matches_pattern(std::string_view pattern, std::string_view text) {
       return false;
     }
   }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
+  while (p < pattern.size() && pattern[p] == '*')
+    ++p;
   return p == pattern.size();
 }
 

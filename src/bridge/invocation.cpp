@@ -32,9 +32,7 @@ void Responder::settle(Result<nlohmann::ordered_json> outcome) {
   settle(std::move(outcome));
 }
 
-std::string not_found_message(std::string_view command) {
-  return "Command " + std::string(command) + " not found";
-}
+std::string not_found_message(std::string_view command) { return "Command " + std::string(command) + " not found"; }
 
 std::string not_allowed_message(std::string_view command) {
   return "Command " + std::string(command) + " not allowed by ACL";

@@ -25,8 +25,10 @@ std::optional<std::string_view> header_value(std::string_view line, std::string_
     if (std::tolower(static_cast<unsigned char>(line[i])) != name[i]) return std::nullopt;
   }
   std::string_view value = line.substr(name.size());
-  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-  while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' ')) value.remove_suffix(1);
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+    value.remove_prefix(1);
+  while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
+    value.remove_suffix(1);
   return value;
 }
 
@@ -51,7 +53,8 @@ Result<std::unique_ptr<Transfer>> Transfer::make(std::string url, ClientOptions 
 Result<void> Transfer::configure() {
   ensure_curl_initialised();
   const std::string building = "error building the HTTP client for url (" + url_ + "): ";
-  headers_.reset(curl_slist_append(nullptr, ("Accept: " + (options_.accept.empty() ? "*/*" : options_.accept)).c_str()));
+  headers_.reset(
+      curl_slist_append(nullptr, ("Accept: " + (options_.accept.empty() ? "*/*" : options_.accept)).c_str()));
   if (!headers_) return Failure{building + "out of memory"};
   auto extra_ca = options_.extra_ca_pem ? Result<ExtraCa>(ExtraCa{*options_.extra_ca_pem}) : compiled_extra_ca();
   if (!extra_ca.ok()) return Failure{building + extra_ca.error().message};
@@ -83,7 +86,8 @@ Result<void> Transfer::configure() {
   // response is awaited. It also makes libcurl look at the transfer every second, which the
   // time limits below rely on.
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max<std::int64_t>(1, options_.stall_limit.count())));
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME,
+                   static_cast<long>(std::max<std::int64_t>(1, options_.stall_limit.count())));
   if (options_.response_timeout || options_.body_timeout) {
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Transfer::on_progress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
@@ -185,15 +189,17 @@ Result<Response> Transfer::finish(CURLcode code) {
   if (abort_reason_) {
     reason = *abort_reason_;
   } else if (timed_out_) {
-    reason = "operation timed out: " + (headers_done_ ? "the body did not arrive within " + duration_text(*options_.body_timeout)
-                                                      : "no response within " + duration_text(*options_.response_timeout));
+    reason = "operation timed out: " + (headers_done_
+                                            ? "the body did not arrive within " + duration_text(*options_.body_timeout)
+                                            : "no response within " + duration_text(*options_.response_timeout));
   } else if (code == CURLE_OPERATION_TIMEDOUT && std::strncmp(error_buffer_, "Operation too slow", 18) == 0) {
     reason = "the transfer stalled: nothing arrived for " + duration_text(options_.stall_limit);
   } else {
     reason = error_buffer_[0] != '\0' ? std::string(error_buffer_) : std::string(curl_easy_strerror(code));
   }
   if (answered_) {
-    return Response{status, std::move(body_), Failure{"error reading the response body from url (" + url_ + "): " + reason}};
+    return Response{status, std::move(body_),
+                    Failure{"error reading the response body from url (" + url_ + "): " + reason}};
   }
   return Failure{"error sending request for url (" + url_ + "): " + reason};
 }

@@ -68,8 +68,10 @@ struct TransferEngine::State : std::enable_shared_from_this<State> {
   ~State() {
     // Only once the context no longer runs: nothing else touches these now.
     timer.cancel();
-    for (auto& [socket, watch] : watches) watch->forget();
-    for (auto& [handle, transfer] : transfers) curl_multi_remove_handle(multi.get(), handle);
+    for (auto& [socket, watch] : watches)
+      watch->forget();
+    for (auto& [handle, transfer] : transfers)
+      curl_multi_remove_handle(multi.get(), handle);
     transfers.clear();
   }
 
@@ -132,17 +134,21 @@ struct TransferEngine::State : std::enable_shared_from_this<State> {
     if (watch->gone) return;
     if ((watch->wanted & CURL_POLL_IN) && !watch->reading) {
       watch->reading = true;
-      watch->borrowed.async_wait(Borrowed::wait_read, asio::bind_executor(strand, [weak = weak_from_this(), watch](std::error_code error) {
-        watch->reading = false;
-        if (auto self = weak.lock(); self && !error && !watch->gone) self->ready(watch, CURL_CSELECT_IN);
-      }));
+      watch->borrowed.async_wait(Borrowed::wait_read,
+                                 asio::bind_executor(strand, [weak = weak_from_this(), watch](std::error_code error) {
+                                   watch->reading = false;
+                                   if (auto self = weak.lock(); self && !error && !watch->gone)
+                                     self->ready(watch, CURL_CSELECT_IN);
+                                 }));
     }
     if ((watch->wanted & CURL_POLL_OUT) && !watch->writing) {
       watch->writing = true;
-      watch->borrowed.async_wait(Borrowed::wait_write, asio::bind_executor(strand, [weak = weak_from_this(), watch](std::error_code error) {
-        watch->writing = false;
-        if (auto self = weak.lock(); self && !error && !watch->gone) self->ready(watch, CURL_CSELECT_OUT);
-      }));
+      watch->borrowed.async_wait(Borrowed::wait_write,
+                                 asio::bind_executor(strand, [weak = weak_from_this(), watch](std::error_code error) {
+                                   watch->writing = false;
+                                   if (auto self = weak.lock(); self && !error && !watch->gone)
+                                     self->ready(watch, CURL_CSELECT_OUT);
+                                 }));
     }
   }
 
@@ -187,7 +193,8 @@ struct TransferEngine::State : std::enable_shared_from_this<State> {
   }
 
   void complete(Completion done, Result<Response> outcome) {
-    asio::post(executor, [done = std::move(done), outcome = std::move(outcome)]() mutable { done(std::move(outcome)); });
+    asio::post(executor,
+               [done = std::move(done), outcome = std::move(outcome)]() mutable { done(std::move(outcome)); });
   }
 
   asio::any_io_executor executor;

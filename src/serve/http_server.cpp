@@ -37,8 +37,10 @@ std::string lower(std::string text) {
 }
 
 std::string trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+    text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+    text.remove_suffix(1);
   return std::string(text);
 }
 
@@ -110,7 +112,8 @@ std::optional<std::string> read_line(asio::ip::tcp::socket& socket, asio::stream
   std::error_code error;
   const std::size_t size = asio::read_until(socket, buffer, "\r\n", error);
   if (error) return std::nullopt;
-  std::string line(asio::buffers_begin(buffer.data()), asio::buffers_begin(buffer.data()) + static_cast<std::ptrdiff_t>(size - 2));
+  std::string line(asio::buffers_begin(buffer.data()),
+                   asio::buffers_begin(buffer.data()) + static_cast<std::ptrdiff_t>(size - 2));
   buffer.consume(size);
   return line;
 }
@@ -134,8 +137,10 @@ bool skip_chunked(asio::ip::tcp::socket& socket, asio::streambuf& buffer) {
 }
 
 bool send_answer(asio::ip::tcp::socket& socket, const std::string& method, const Answer& answer, bool keep_alive) {
-  std::string head = "HTTP/1.1 " + std::to_string(answer.status) + " " + std::string(site::reason_phrase(answer.status)) + "\r\n";
-  for (const auto& [name, value] : answer.headers) head += name + ": " + value + "\r\n";
+  std::string head =
+      "HTTP/1.1 " + std::to_string(answer.status) + " " + std::string(site::reason_phrase(answer.status)) + "\r\n";
+  for (const auto& [name, value] : answer.headers)
+    head += name + ": " + value + "\r\n";
   head += "Content-Length: " + std::to_string(answer.body.size()) + "\r\n";
   head += keep_alive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
   std::error_code error;
@@ -150,7 +155,8 @@ void serve_connection(asio::ip::tcp::socket socket, const Handler& handler) {
     std::error_code error;
     const std::size_t size = asio::read_until(socket, buffer, "\r\n\r\n", error);
     if (error) return;  // closed, or a head too long to be a request
-    const std::string text(asio::buffers_begin(buffer.data()), asio::buffers_begin(buffer.data()) + static_cast<std::ptrdiff_t>(size - 4));
+    const std::string text(asio::buffers_begin(buffer.data()),
+                           asio::buffers_begin(buffer.data()) + static_cast<std::ptrdiff_t>(size - 4));
     buffer.consume(size);
     const auto head = parse_head(text);
     if (!head) {

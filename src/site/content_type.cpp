@@ -57,9 +57,7 @@ bool zip(Body b) {
 }
 // Office Open XML and OpenDocument containers name their parts early in the archive.
 bool zip_naming(Body b, std::string_view part) { return zip(b) && contains(b, part, 8192); }
-bool zip_mimetype(Body b, std::string_view mime) {
-  return zip(b) && at(b, 30, "mimetype") && at(b, 38, mime);
-}
+bool zip_mimetype(Body b, std::string_view mime) { return zip(b) && at(b, 30, "mimetype") && at(b, 38, mime); }
 
 // Portable executable: "MZ", then the PE header at the offset stored at 0x3C.
 std::optional<std::uint16_t> pe_characteristics(Body b) {
@@ -92,10 +90,11 @@ bool is_eot(Body b) {
 
 bool is_html(Body b) {
   static constexpr std::array<std::string_view, 17> kStarts = {
-      "<!DOCTYPE HTML", "<HTML", "<HEAD", "<SCRIPT", "<IFRAME", "<H1", "<DIV", "<FONT", "<TABLE",
-      "<A", "<STYLE", "<TITLE", "<B", "<BODY", "<BR", "<P", "<!--"};
+      "<!DOCTYPE HTML", "<HTML",  "<HEAD", "<SCRIPT", "<IFRAME", "<H1", "<DIV", "<FONT", "<TABLE", "<A",
+      "<STYLE",         "<TITLE", "<B",    "<BODY",   "<BR",     "<P",  "<!--"};
   std::size_t i = 0;
-  while (i < b.size() && (b[i] == '\t' || b[i] == '\n' || b[i] == '\f' || b[i] == '\r' || b[i] == ' ')) ++i;
+  while (i < b.size() && (b[i] == '\t' || b[i] == '\n' || b[i] == '\f' || b[i] == '\r' || b[i] == ' '))
+    ++i;
   for (std::string_view start : kStarts) {
     if (b.size() - i < start.size() + 1) continue;
     bool same = true;
@@ -254,11 +253,22 @@ std::string_view content_type_for_extension(std::string_view path) {
     std::string_view type;
   };
   static constexpr std::array<Row, 16> kExtensions = {{
-      {"css", "text/css"}, {"less", "text/css"}, {"sass", "text/css"}, {"styl", "text/css"},
-      {"csv", "text/csv"}, {"html", "text/html"}, {"ico", "image/vnd.microsoft.icon"},
-      {"js", "text/javascript"}, {"mjs", "text/javascript"}, {"json", "application/json"},
-      {"jsonld", "application/ld+json"}, {"mp4", "video/mp4"}, {"bin", "application/octet-stream"},
-      {"rtf", "application/rtf"}, {"svg", "image/svg+xml"}, {"txt", "text/plain"},
+      {"css", "text/css"},
+      {"less", "text/css"},
+      {"sass", "text/css"},
+      {"styl", "text/css"},
+      {"csv", "text/csv"},
+      {"html", "text/html"},
+      {"ico", "image/vnd.microsoft.icon"},
+      {"js", "text/javascript"},
+      {"mjs", "text/javascript"},
+      {"json", "application/json"},
+      {"jsonld", "application/ld+json"},
+      {"mp4", "video/mp4"},
+      {"bin", "application/octet-stream"},
+      {"rtf", "application/rtf"},
+      {"svg", "image/svg+xml"},
+      {"txt", "text/plain"},
   }};
   for (const Row& row : kExtensions) {
     if (row.ext == ext) return row.type;

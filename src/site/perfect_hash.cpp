@@ -6,8 +6,7 @@ namespace quenlor::site {
 
 HashParts hash_parts(std::uint64_t hash_key, std::string_view key) {
   const util::Hash128 h = util::siphash13_128(0, hash_key, key);
-  return {static_cast<std::uint32_t>(h.h1 >> 32), static_cast<std::uint32_t>(h.h1),
-          static_cast<std::uint32_t>(h.h2)};
+  return {static_cast<std::uint32_t>(h.h1 >> 32), static_cast<std::uint32_t>(h.h1), static_cast<std::uint32_t>(h.h2)};
 }
 
 std::optional<std::size_t> slot_for(std::uint64_t hash_key, std::span<const Displacement> displacements,

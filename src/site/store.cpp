@@ -27,8 +27,8 @@ std::optional<Bytes> brotli_decode_exact(std::span<const std::uint8_t> stream, s
   std::size_t available_out = out.size();
   std::uint8_t* next_out = out.data();
 
-  const BrotliDecoderResult result = BrotliDecoderDecompressStream(
-      decoder.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
+  const BrotliDecoderResult result =
+      BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
   if (result != BROTLI_DECODER_RESULT_SUCCESS || available_in != 0) return std::nullopt;
   const std::size_t produced = out.size() - available_out;
   if (produced != expected_size) return std::nullopt;
@@ -62,7 +62,8 @@ std::vector<HashItem> SiteStore::hashes_for_page(std::string_view key) const {
 std::vector<std::pair<std::string_view, std::span<const std::uint8_t>>> SiteStore::list_entries() const {
   std::vector<std::pair<std::string_view, std::span<const std::uint8_t>>> list;
   list.reserve(entries_.slots.size());
-  for (const StoreEntry& entry : entries_.slots) list.emplace_back(entry.key, stream_of(entry));
+  for (const StoreEntry& entry : entries_.slots)
+    list.emplace_back(entry.key, stream_of(entry));
   return list;
 }
 

@@ -13,10 +13,10 @@
 namespace quenlor::site {
 
 struct StoreEntry {
-  std::string_view key;          // "/" + path relative to the site folder
-  std::uint32_t offset;          // of the Brotli stream in the blob
+  std::string_view key;  // "/" + path relative to the site folder
+  std::uint32_t offset;  // of the Brotli stream in the blob
   std::uint32_t compressed_size;
-  std::uint32_t size;            // of the file, to size the output buffer once
+  std::uint32_t size;  // of the file, to size the output buffer once
 };
 
 enum class HashKind { script, style };

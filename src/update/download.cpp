@@ -40,7 +40,8 @@ asio::awaitable<Result<std::string>> download_for_desktop(net::TransferEngine& e
   co_return Result<std::string>(std::move(response.body));
 }
 
-Result<void> verify_download(const UpdateRecord& record, const std::string& pubkey, std::span<const std::uint8_t> bytes) {
+Result<void> verify_download(const UpdateRecord& record, const std::string& pubkey,
+                             std::span<const std::uint8_t> bytes) {
   return verify_minisign(pubkey, record.signature, bytes);
 }
 

@@ -30,7 +30,8 @@ asio::awaitable<Result<std::string>> download_for_desktop(net::TransferEngine& e
                                                           net::ClientOptions client, std::chrono::milliseconds limit);
 
 // Success when `bytes` carry a valid signature of the record by `pubkey`.
-Result<void> verify_download(const UpdateRecord& record, const std::string& pubkey, std::span<const std::uint8_t> bytes);
+Result<void> verify_download(const UpdateRecord& record, const std::string& pubkey,
+                             std::span<const std::uint8_t> bytes);
 
 // A byte view of a downloaded body.
 inline std::span<const std::uint8_t> as_bytes(const std::string& body) {

@@ -11,7 +11,8 @@ namespace quenlor::update {
 
 Result<void> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
   const auto failure = [&path] {
-    return Failure{"cannot write " + platform::path_text(path) + ": " + std::error_code(errno, std::generic_category()).message()};
+    return Failure{"cannot write " + platform::path_text(path) + ": " +
+                   std::error_code(errno, std::generic_category()).message()};
   };
   platform::File file = platform::open_file(path, "wb");
   if (!file) return failure();

@@ -19,7 +19,8 @@ namespace {
 std::optional<std::filesystem::path> find_unpacked_installer(const std::filesystem::path& folder) {
   std::vector<std::filesystem::path> names;
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) names.push_back(entry.path());
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    names.push_back(entry.path());
   std::sort(names.begin(), names.end());
   for (const auto& path : names) {
     const auto extension = path.extension();
@@ -33,9 +34,9 @@ std::optional<std::string> system_root() { return platform::environment_variable
 }  // namespace
 
 Result<PreparedInstaller> prepare_installer(std::span<const std::uint8_t> verified, const UpdateRecord& record,
-                                             const UpdaterSettings& settings,
-                                             const std::vector<std::string>& own_arguments,
-                                             const std::filesystem::path& temp_folder) {
+                                            const UpdaterSettings& settings,
+                                            const std::vector<std::string>& own_arguments,
+                                            const std::filesystem::path& temp_folder) {
   auto format = recognise_installer(verified);
   if (!format.ok()) return format.error();
 
@@ -54,8 +55,7 @@ Result<PreparedInstaller> prepare_installer(std::span<const std::uint8_t> verifi
     installer = *found;
     kind = installer.extension() == ".msi" ? InstallerFormat::Msi : InstallerFormat::Nsis;
   } else {
-    installer = prepared.working_folder /
-                (stem + "-installer" + (kind == InstallerFormat::Msi ? ".msi" : ".exe"));
+    installer = prepared.working_folder / (stem + "-installer" + (kind == InstallerFormat::Msi ? ".msi" : ".exe"));
     if (auto failure = write_file(installer, verified); !failure.ok()) return failure.error();
   }
 
@@ -72,7 +72,8 @@ Result<PreparedInstaller> prepare_installer(std::span<const std::uint8_t> verifi
 }
 
 Result<void> start_and_exit(const PreparedInstaller& installer, UpdateHost& host) {
-  if (auto failure = platform::start_installer(installer.program, installer.parameters); !failure.ok()) return failure.error();
+  if (auto failure = platform::start_installer(installer.program, installer.parameters); !failure.ok())
+    return failure.error();
   host.clean_up_before_exit();
   host.exit_process(0);
   return {};  // not reached; the compiler cannot see through the virtual call

@@ -25,9 +25,9 @@ struct PreparedInstaller {
 // Recognises `verified` (bytes that passed the signature check), creates the working folder
 // in `temp_folder`, writes or unpacks the installer and builds its parameter text.
 Result<PreparedInstaller> prepare_installer(std::span<const std::uint8_t> verified, const UpdateRecord& record,
-                                             const UpdaterSettings& settings,
-                                             const std::vector<std::string>& own_arguments,
-                                             const std::filesystem::path& temp_folder);
+                                            const UpdaterSettings& settings,
+                                            const std::vector<std::string>& own_arguments,
+                                            const std::filesystem::path& temp_folder);
 
 // Starts the prepared installer. Only once it has started does it run the shell's clean-up
 // step and end the process with status 0; a start that fails is returned, naming the

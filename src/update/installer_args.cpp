@@ -21,18 +21,24 @@ std::string join(const std::vector<std::string>& parts) {
 
 std::vector<std::string> nsis_switches(InstallMode mode) {
   switch (mode) {
-    case InstallMode::BasicUi: return {};
-    case InstallMode::Quiet: return {"/S", "/R"};
-    case InstallMode::Passive: break;
+    case InstallMode::BasicUi:
+      return {};
+    case InstallMode::Quiet:
+      return {"/S", "/R"};
+    case InstallMode::Passive:
+      break;
   }
   return {"/P", "/R"};
 }
 
 std::string msi_switch(InstallMode mode) {
   switch (mode) {
-    case InstallMode::BasicUi: return "/qb+";
-    case InstallMode::Quiet: return "/quiet";
-    case InstallMode::Passive: break;
+    case InstallMode::BasicUi:
+      return "/qb+";
+    case InstallMode::Quiet:
+      return "/quiet";
+    case InstallMode::Passive:
+      break;
   }
   return "/passive";
 }
@@ -80,7 +86,8 @@ std::string nsis_parameters(InstallMode mode, const std::vector<std::string>& ow
   std::vector<std::string> parts = nsis_switches(mode);
   parts.emplace_back("/UPDATE");
   parts.emplace_back("/ARGS");
-  for (const auto& argument : own_arguments) parts.push_back(escape_installer_argument(argument));
+  for (const auto& argument : own_arguments)
+    parts.push_back(escape_installer_argument(argument));
   parts.insert(parts.end(), installer_args.begin(), installer_args.end());
   return join(parts);
 }
@@ -98,7 +105,8 @@ InstallerCommand msi_command(const std::string& package_path, InstallMode mode,
   parts.emplace_back("AUTOLAUNCHAPP=True");
   // Inside the quoted property value a double quote is written twice, as msiexec reads it.
   std::vector<std::string> escaped;
-  for (const auto& argument : own_arguments) escaped.push_back(escape_installer_argument(argument));
+  for (const auto& argument : own_arguments)
+    escaped.push_back(escape_installer_argument(argument));
   std::string launch_args = join(escaped);
   std::string doubled;
   for (const char c : launch_args) {

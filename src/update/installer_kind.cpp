@@ -6,8 +6,7 @@ namespace {
 
 // Kept in the executable as written (volatile, used) so the packaging step can find and patch
 // it and the compiler cannot assume its contents.
-[[gnu::used]] volatile char quenlor_installer_kind_marker[] =
-    "QUENLOR-INSTALLER-KIND:\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0";
+[[gnu::used]] volatile char quenlor_installer_kind_marker[] = "QUENLOR-INSTALLER-KIND:\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0";
 
 }  // namespace
 

@@ -23,8 +23,9 @@ constexpr unsigned kOwnMachine =
 #endif
 
 bool starts_with(std::span<const std::uint8_t> bytes, std::string_view prefix) {
-  return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin(),
-                                                     [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+  return bytes.size() >= prefix.size() &&
+         std::equal(prefix.begin(), prefix.end(), bytes.begin(),
+                    [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
 }
 
 // pkexec asks for the administrator's consent through the desktop's own authentication dialog
@@ -49,8 +50,10 @@ LinuxInstallSettings running_linux_install_settings(std::vector<std::string> own
 Result<LinuxUpdateFile> recognise_linux_update(std::span<const std::uint8_t> bytes) {
   if (starts_with(bytes, "!<arch>\ndebian-binary")) return LinuxUpdateFile::DebianPackage;
   // 64-bit, little-endian ELF for this machine.
-  if (starts_with(bytes, "\x7f" "ELF\x02\x01") && bytes.size() >= 20 &&
-      (bytes[18] | (bytes[19] << 8)) == kOwnMachine) {
+  if (starts_with(bytes,
+                  "\x7f"
+                  "ELF\x02\x01") &&
+      bytes.size() >= 20 && (bytes[18] | (bytes[19] << 8)) == kOwnMachine) {
     return LinuxUpdateFile::Program;
   }
   return Failure{std::string(kInvalidFormat)};
@@ -67,8 +70,7 @@ Result<void> install_program_update(std::span<const std::uint8_t> verified, cons
   auto replaced = platform::replace_program_file(settings.running_program, verified);
   if (!replaced.ok()) return replaced.error();
   const auto& replacement = replaced.value();
-  if (auto started = platform::start_and_watch(settings.running_program, settings.own_arguments,
-                                               settings.start_grace);
+  if (auto started = platform::start_and_watch(settings.running_program, settings.own_arguments, settings.start_grace);
       !started.ok()) {
     if (auto restored = platform::restore_program_file(replacement); !restored.ok()) {
       return Failure{started.error().message + "; " + restored.error().message};
@@ -94,8 +96,9 @@ Result<void> install_package_update(std::span<const std::uint8_t> verified, cons
   if (settings.package_installer.empty()) {
     const auto pkexec = platform::find_on_path("pkexec");
     if (!pkexec) {
-      return Failure{"pkexec is not installed, so the package cannot be handed to apt-get; install the update "
-                     "from the copy on the desktop"};
+      return Failure{
+          "pkexec is not installed, so the package cannot be handed to apt-get; install the update "
+          "from the copy on the desktop"};
     }
     program = "/bin/sh";
     arguments = {"-c", std::string(kPackageScript), pkexec->string()};

@@ -26,8 +26,8 @@ enum class LinuxUpdateFile {
 Result<LinuxUpdateFile> recognise_linux_update(std::span<const std::uint8_t> bytes);
 
 struct LinuxInstallSettings {
-  std::filesystem::path running_program;      // the file a portable update replaces
-  std::vector<std::string> own_arguments;     // handed to the new version when it starts
+  std::filesystem::path running_program;        // the file a portable update replaces
+  std::vector<std::string> own_arguments;       // handed to the new version when it starts
   std::chrono::milliseconds start_grace{1500};  // how long the new version must keep running
   // The program (and its first arguments) that is handed the package's path. Empty: pkexec runs
   // apt-get to install it, and the reader is started again once apt-get has finished.

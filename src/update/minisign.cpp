@@ -131,7 +131,7 @@ Result<MinisignSignature> decode_signature(std::string_view base64_text) {
 }
 
 Result<void> verify(const MinisignPublicKey& key, const MinisignSignature& signature,
-                              std::span<const std::uint8_t> data) {
+                    std::span<const std::uint8_t> data) {
   ensure_sodium();
   if (key.key_id != signature.key_id) {
     return Failure{"The signature was created with a different key than the one provided"};
@@ -157,7 +157,7 @@ Result<void> verify(const MinisignPublicKey& key, const MinisignSignature& signa
 }
 
 Result<void> verify_minisign(std::string_view public_key_base64, std::string_view signature_base64,
-                                       std::span<const std::uint8_t> data) {
+                             std::span<const std::uint8_t> data) {
   auto key = decode_public_key(public_key_base64);
   if (!key.ok()) return key.error();
   auto signature = decode_signature(signature_base64);

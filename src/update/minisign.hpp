@@ -35,10 +35,10 @@ Result<MinisignSignature> decode_signature(std::string_view base64_text);
 // Checks the key identifier, the signature over `data` and the global signature over the
 // signature followed by the trusted comment. Nullopt when all hold.
 Result<void> verify(const MinisignPublicKey& key, const MinisignSignature& signature,
-                              std::span<const std::uint8_t> data);
+                    std::span<const std::uint8_t> data);
 
 // Decodes both texts and verifies `data`: the whole check an installer must pass.
 Result<void> verify_minisign(std::string_view public_key_base64, std::string_view signature_base64,
-                                       std::span<const std::uint8_t> data);
+                             std::span<const std::uint8_t> data);
 
 }  // namespace quenlor::update

@@ -10,13 +10,20 @@ using nlohmann::json;
 
 std::string type_name(const json& value) {
   switch (value.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a boolean";
-    case json::value_t::string: return "a string";
-    case json::value_t::object: return "an object";
-    case json::value_t::array: return "an array";
-    case json::value_t::discarded: return "nothing";
-    default: return "a number";
+    case json::value_t::null:
+      return "null";
+    case json::value_t::boolean:
+      return "a boolean";
+    case json::value_t::string:
+      return "a string";
+    case json::value_t::object:
+      return "an object";
+    case json::value_t::array:
+      return "an array";
+    case json::value_t::discarded:
+      return "nothing";
+    default:
+      return "a number";
   }
 }
 
@@ -67,7 +74,8 @@ Result<util::SemVer> read_version(const json& manifest) {
   if (!it->is_string()) return wrong_type(member, *it, "a string");
   std::string_view text = it->get_ref<const std::string&>();
   // Release tags are often written "v1.2.3"; only lower-case "v" letters are dropped.
-  while (text.starts_with('v')) text.remove_prefix(1);
+  while (text.starts_with('v'))
+    text.remove_prefix(1);
   return util::SemVer::parse(text);
 }
 
@@ -88,7 +96,8 @@ Result<RemoteRelease> read_release(const json& manifest) {
   auto pub_date = optional_string(manifest, "pub_date", true);
   if (!pub_date.ok()) return pub_date.error();
   if (const auto& date = pub_date.value()) {
-    if (auto problem = check_rfc3339(*date); !problem.ok()) return Failure{"invalid value for `pub_date`: " + problem.error().message};
+    if (auto problem = check_rfc3339(*date); !problem.ok())
+      return Failure{"invalid value for `pub_date`: " + problem.error().message};
     release.pub_date = *date;
   }
 
@@ -133,7 +142,8 @@ Result<PlatformEntry> choose_platform_entry(const RemoteRelease& release, const 
     }
   }
   std::string listed;
-  for (const auto& key : keys) listed += (listed.empty() ? "\"" : ", \"") + key + "\"";
+  for (const auto& key : keys)
+    listed += (listed.empty() ? "\"" : ", \"") + key + "\"";
   return Failure{"None of the fallback platforms `[" + listed + "]` were found in the response `platforms` object"};
 }
 

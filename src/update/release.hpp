@@ -14,7 +14,7 @@
 namespace quenlor::update {
 
 struct PlatformEntry {
-  std::string url;  // absolute URL of the installer
+  std::string url;        // absolute URL of the installer
   std::string signature;  // base64 of the installer's minisign signature file
 };
 

@@ -32,7 +32,8 @@ Result<void> check_rfc3339(std::string_view text) {
   std::size_t at = 19;
   if (at < text.size() && text[at] == '.') {
     const std::size_t start = ++at;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+      ++at;
     if (at == start) return invalid("invalid fraction of a second");
   }
   if (at >= text.size()) return invalid("missing time zone offset");

@@ -27,7 +27,6 @@ namespace {
 
 using nlohmann::json;
 
-
 // The engine every update transfer runs on: the runtime's own, made with it and, like it,
 // never destroyed.
 net::TransferEngine& runtime_transfers() {
@@ -95,7 +94,8 @@ class UpdateServiceImpl final : public UpdateService, public std::enable_shared_
     reply(std::move(*answer));
   }
 
-  static asio::awaitable<void> startup_check(std::shared_ptr<UpdateServiceImpl> self, std::shared_ptr<UpdateHost> host) {
+  static asio::awaitable<void> startup_check(std::shared_ptr<UpdateServiceImpl> self,
+                                             std::shared_ptr<UpdateHost> host) {
     std::string problem;
     try {
       asio::steady_timer timer(co_await asio::this_coro::executor, self->environment_.startup_delay);
@@ -128,7 +128,8 @@ class UpdateServiceImpl final : public UpdateService, public std::enable_shared_
     const std::string version = record->version.to_string();
     log("[Updater] New version found: " + version);
     // A failed evaluation (the window is closing) is dropped on purpose.
-    (void)host.evaluate_in_window("main", first_prompt_script(version, record->notes.value_or(std::string(kNotesDefault))));
+    (void)host.evaluate_in_window("main",
+                                  first_prompt_script(version, record->notes.value_or(std::string(kNotesDefault))));
   }
 
   asio::awaitable<Result<std::optional<UpdateRecord>>> check() {
@@ -195,10 +196,10 @@ class UpdateServiceImpl final : public UpdateService, public std::enable_shared_
       co_return Result<Answer>(written.error());
     }
     if (desktop_copy_is_program(file_name)) {
-      std::filesystem::permissions(*desktop / file_name,
-                                   std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec |
-                                       std::filesystem::perms::others_exec,
-                                   std::filesystem::perm_options::add, error);
+      std::filesystem::permissions(
+          *desktop / file_name,
+          std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec | std::filesystem::perms::others_exec,
+          std::filesystem::perm_options::add, error);
     }
     if (!host->evaluate_in_window("main", second_prompt_script(file_name))) {
       co_return Result<Answer>(Failure{std::string(texts::kNoSuchWindow)});
@@ -235,7 +236,8 @@ class UpdateServiceImpl final : public UpdateService, public std::enable_shared_
     if (environment_.identity.target == "linux" && kind == "deb") {
       return install_package_update(as_bytes(bytes), record, environment_.linux_install, temp.value(), host);
     }
-    auto prepared = prepare_installer(as_bytes(bytes), record, context_.settings, environment_.own_arguments, temp.value());
+    auto prepared =
+        prepare_installer(as_bytes(bytes), record, context_.settings, environment_.own_arguments, temp.value());
     if (!prepared.ok()) return prepared.error();
     return start_and_exit(prepared.value(), host);
   }
@@ -276,7 +278,8 @@ class UpdateServiceImpl final : public UpdateService, public std::enable_shared_
       if (pending_ && pending_->first == id->get<std::uint64_t>()) taken.swap(pending_);
     }
     if (!taken) return Failure{"no verified download with id " + id->dump() + "; download the update first"};
-    if (auto installed = install(taken->second.record, taken->second.bytes, host); !installed.ok()) return installed.error();
+    if (auto installed = install(taken->second.record, taken->second.bytes, host); !installed.ok())
+      return installed.error();
     return Answer(nullptr);
   }
 
@@ -343,11 +346,12 @@ Result<std::shared_ptr<UpdateService>> make_update_service(const json& updater_s
   context.client.accept_invalid_hostnames = context.settings.accept_invalid_hostnames;
   context.client.extra_ca_pem = environment.extra_ca_pem;
   context.client.stall_limit = environment.stall_limit;
-  return std::shared_ptr<UpdateService>(std::make_shared<UpdateServiceImpl>(std::move(context), std::move(environment)));
+  return std::shared_ptr<UpdateService>(
+      std::make_shared<UpdateServiceImpl>(std::move(context), std::move(environment)));
 }
 
-Result<std::shared_ptr<UpdateService>> UpdateService::create(const json& updater_settings,
-                                                              std::string current_version, std::string app_name) {
+Result<std::shared_ptr<UpdateService>> UpdateService::create(const json& updater_settings, std::string current_version,
+                                                             std::string app_name) {
   return make_update_service(updater_settings, std::move(current_version), std::move(app_name), running_environment());
 }
 

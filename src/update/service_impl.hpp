@@ -16,14 +16,14 @@
 namespace quenlor::update {
 
 struct ServiceEnvironment {
-  PlatformIdentity identity;                     // target, architecture, installer kind
-  std::function<void(std::string_view)> log;     // one "[Updater] " line, without its line feed
+  PlatformIdentity identity;                  // target, architecture, installer kind
+  std::function<void(std::string_view)> log;  // one "[Updater] " line, without its line feed
   std::chrono::milliseconds startup_delay{2000};
   std::chrono::milliseconds desktop_download_limit{30000};  // for the response, then for the body
-  std::optional<std::string> extra_ca_pem;       // absent: the build's compiled-in CA file
-  std::chrono::seconds stall_limit{60};          // a transfer that receives nothing this long ends
-  std::vector<std::string> own_arguments;        // the program's arguments after its path
-  LinuxInstallSettings linux_install;            // for copies marked "portable" or "deb"
+  std::optional<std::string> extra_ca_pem;                  // absent: the build's compiled-in CA file
+  std::chrono::seconds stall_limit{60};                     // a transfer that receives nothing this long ends
+  std::vector<std::string> own_arguments;                   // the program's arguments after its path
+  LinuxInstallSettings linux_install;                       // for copies marked "portable" or "deb"
 };
 
 // The facts of this build and process: "linux"/"windows", the processor family, the marker's

@@ -43,8 +43,10 @@ std::string substitute_url_variables(std::string url, const CheckContext& contex
       {"arch", &context.identity.arch},
       {"bundle_type", &context.identity.installer_kind},
   };
-  for (const auto& [name, value] : variables) replace_all(url, "%7B%7B" + std::string(name) + "%7D%7D", *value);
-  for (const auto& [name, value] : variables) replace_all(url, "{{" + std::string(name) + "}}", *value);
+  for (const auto& [name, value] : variables)
+    replace_all(url, "%7B%7B" + std::string(name) + "%7D%7D", *value);
+  for (const auto& [name, value] : variables)
+    replace_all(url, "{{" + std::string(name) + "}}", *value);
   return url;
 }
 

@@ -7,9 +7,7 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-bool is_identifier_char(char c) {
-  return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
-}
+bool is_identifier_char(char c) { return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-'; }
 
 bool all_digits(std::string_view s) { return !s.empty() && std::all_of(s.begin(), s.end(), is_digit); }
 
@@ -38,8 +36,7 @@ Result<std::uint64_t> parse_number(std::string_view part, std::string_view what,
 
 // Splits a dot-separated identifier list; numeric identifiers of the pre-release part may not
 // have leading zeros, build identifiers may.
-Result<std::vector<std::string>> parse_identifiers(std::string_view part, bool is_pre_release,
-                                                    std::string_view text) {
+Result<std::vector<std::string>> parse_identifiers(std::string_view part, bool is_pre_release, std::string_view text) {
   const std::string what = is_pre_release ? "pre-release" : "build";
   std::vector<std::string> identifiers;
   std::size_t start = 0;

@@ -31,7 +31,8 @@ struct State {
 
 std::uint64_t load_le64(const std::uint8_t* p) {
   std::uint64_t value = 0;
-  for (int i = 7; i >= 0; --i) value = (value << 8) | p[i];
+  for (int i = 7; i >= 0; --i)
+    value = (value << 8) | p[i];
   return value;
 }
 
@@ -45,7 +46,8 @@ State compress(std::uint64_t k0, std::uint64_t k1, bool wide, std::span<const st
   for (std::size_t i = 0; i < whole; i += 8) {
     const std::uint64_t m = load_le64(data.data() + i);
     s.v3 ^= m;
-    for (int r = 0; r < C; ++r) s.round();
+    for (int r = 0; r < C; ++r)
+      s.round();
     s.v0 ^= m;
   }
   std::uint64_t last = static_cast<std::uint64_t>(data.size() & 0xff) << 56;
@@ -53,7 +55,8 @@ State compress(std::uint64_t k0, std::uint64_t k1, bool wide, std::span<const st
     last |= static_cast<std::uint64_t>(data[i]) << (8 * (i - whole));
   }
   s.v3 ^= last;
-  for (int r = 0; r < C; ++r) s.round();
+  for (int r = 0; r < C; ++r)
+    s.round();
   s.v0 ^= last;
   return s;
 }
@@ -64,7 +67,8 @@ template <int C, int D>
 std::uint64_t siphash64(std::uint64_t k0, std::uint64_t k1, std::span<const std::uint8_t> data) {
   State s = compress<C>(k0, k1, false, data);
   s.v2 ^= 0xff;
-  for (int r = 0; r < D; ++r) s.round();
+  for (int r = 0; r < D; ++r)
+    s.round();
   return s.digest();
 }
 
@@ -72,10 +76,12 @@ template <int C, int D>
 Hash128 siphash128(std::uint64_t k0, std::uint64_t k1, std::span<const std::uint8_t> data) {
   State s = compress<C>(k0, k1, true, data);
   s.v2 ^= 0xee;
-  for (int r = 0; r < D; ++r) s.round();
+  for (int r = 0; r < D; ++r)
+    s.round();
   const std::uint64_t h1 = s.digest();
   s.v1 ^= 0xdd;
-  for (int r = 0; r < D; ++r) s.round();
+  for (int r = 0; r < D; ++r)
+    s.round();
   return {h1, s.digest()};
 }
 

@@ -20,8 +20,7 @@ template <int C, int D>
 Hash128 siphash128(std::uint64_t k0, std::uint64_t k1, std::span<const std::uint8_t> data);
 
 inline Hash128 siphash13_128(std::uint64_t k0, std::uint64_t k1, std::string_view data) {
-  return siphash128<1, 3>(
-      k0, k1, {reinterpret_cast<const std::uint8_t*>(data.data()), data.size()});
+  return siphash128<1, 3>(k0, k1, {reinterpret_cast<const std::uint8_t*>(data.data()), data.size()});
 }
 
 extern template std::uint64_t siphash64<2, 4>(std::uint64_t, std::uint64_t, std::span<const std::uint8_t>);

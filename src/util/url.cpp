@@ -11,8 +11,8 @@ struct SpecialScheme {
   std::optional<std::uint16_t> port;
 };
 
-constexpr std::array<SpecialScheme, 6> special_schemes{{
-    {"ftp", 21}, {"file", std::nullopt}, {"http", 80}, {"https", 443}, {"ws", 80}, {"wss", 443}}};
+constexpr std::array<SpecialScheme, 6> special_schemes{
+    {{"ftp", 21}, {"file", std::nullopt}, {"http", 80}, {"https", 443}, {"ws", 80}, {"wss", 443}}};
 
 }  // namespace
 

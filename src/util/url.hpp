@@ -30,7 +30,7 @@ inline constexpr std::string_view too_long = "URLs more than 4 GB are not suppor
 struct Url {
   std::string scheme;  // lower case, without ":"
   std::string username, password;
-  std::optional<std::string> host;  // serialised: "[::1]" for IPv6, "" for an empty host
+  std::optional<std::string> host;    // serialised: "[::1]" for IPv6, "" for an empty host
   std::optional<std::uint16_t> port;  // absent when it is the scheme's default port
   std::vector<std::string> path_segments;
   bool opaque_path = false;  // a cannot-be-a-base URL: the path is opaque_path_text

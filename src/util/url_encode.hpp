@@ -18,7 +18,8 @@ using Table = std::array<unsigned char, 256>;
 inline constexpr unsigned bit(EncodeSet set) { return 1u << static_cast<unsigned>(set); }
 
 inline constexpr void add(Table& table, std::string_view bytes, unsigned bits) {
-  for (const char c : bytes) table[static_cast<unsigned char>(c)] |= static_cast<unsigned char>(bits);
+  for (const char c : bytes)
+    table[static_cast<unsigned char>(c)] |= static_cast<unsigned char>(bits);
 }
 
 // One bit per set for each byte, built once at compile time.
@@ -68,7 +69,8 @@ inline void percent_encode_append(std::string& out, std::string_view bytes, Enco
   std::size_t i = 0;
   while (i < bytes.size()) {
     std::size_t j = i;
-    while (j < bytes.size() && !in_encode_set(static_cast<unsigned char>(bytes[j]), set)) ++j;
+    while (j < bytes.size() && !in_encode_set(static_cast<unsigned char>(bytes[j]), set))
+      ++j;
     out.append(bytes.data() + i, j - i);
     if (j < bytes.size()) percent_encode_append(out, static_cast<unsigned char>(bytes[j++]), set);
     i = j;

@@ -12,8 +12,23 @@ namespace {
 
 bool is_forbidden_host_byte(unsigned char c) {
   switch (c) {
-    case 0x00: case 0x09: case 0x0A: case 0x0D: case ' ': case '#': case '/': case ':': case '<':
-    case '>': case '?': case '@': case '[': case '\\': case ']': case '^': case '|':
+    case 0x00:
+    case 0x09:
+    case 0x0A:
+    case 0x0D:
+    case ' ':
+    case '#':
+    case '/':
+    case ':':
+    case '<':
+    case '>':
+    case '?':
+    case '@':
+    case '[':
+    case '\\':
+    case ']':
+    case '^':
+    case '|':
       return true;
     default:
       return false;
@@ -57,7 +72,9 @@ Result<std::string> parse_host(std::string_view input, bool is_opaque) {
   // ASCII survives IDNA unchanged (bar case), so a forbidden ASCII byte fails either way;
   // checking first gives the more telling message. "<" and ">" are left to IDNA: followed by
   // U+0338 they compose to the valid "≮" and "≯".
-  const auto forbidden_before_idna = [](unsigned char c) { return c != '<' && c != '>' && is_forbidden_domain_byte(c); };
+  const auto forbidden_before_idna = [](unsigned char c) {
+    return c != '<' && c != '>' && is_forbidden_domain_byte(c);
+  };
   if (contains_any(domain, forbidden_before_idna)) return fail(url_error::invalid_domain_character);
   auto ascii = domain_to_ascii(domain);
   if (!ascii.ok()) return ascii;

@@ -8,9 +8,12 @@ namespace {
 
 int digit_value(char c, int radix) {
   int value = -1;
-  if (c >= '0' && c <= '9') value = c - '0';
-  else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
-  else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+  if (c >= '0' && c <= '9')
+    value = c - '0';
+  else if (c >= 'a' && c <= 'f')
+    value = c - 'a' + 10;
+  else if (c >= 'A' && c <= 'F')
+    value = c - 'A' + 10;
   return value < radix ? value : -1;
 }
 
@@ -66,7 +69,8 @@ bool ends_in_a_number(std::string_view domain) {
   if (dot != std::string_view::npos) last.remove_prefix(dot + 1);
   if (!last.empty()) {
     bool all_digits = true;
-    for (const char c : last) all_digits = all_digits && is_digit(c);
+    for (const char c : last)
+      all_digits = all_digits && is_digit(c);
     if (all_digits) return true;
   }
   return parse_ipv4_number(last).has_value();
@@ -88,7 +92,8 @@ std::optional<std::uint32_t> parse_ipv4(std::string_view text) {
   const std::uint64_t last = numbers.back();
   if (last >= (std::uint64_t{1} << (8 * (5 - numbers.size())))) return std::nullopt;
   std::uint64_t address = last;
-  for (std::size_t i = 0; i + 1 < numbers.size(); ++i) address += numbers[i] << (8 * (3 - i));
+  for (std::size_t i = 0; i + 1 < numbers.size(); ++i)
+    address += numbers[i] << (8 * (3 - i));
   return static_cast<std::uint32_t>(address);
 }
 
@@ -135,16 +140,21 @@ std::optional<Ipv6Address> parse_ipv6(std::string_view text) {
       int numbers_seen = 0;
       while (!at_end()) {
         if (numbers_seen > 0) {
-          if (at(p) == '.' && numbers_seen < 4) ++p;
-          else return std::nullopt;
+          if (at(p) == '.' && numbers_seen < 4)
+            ++p;
+          else
+            return std::nullopt;
         }
         if (at_end() || !is_digit(at(p))) return std::nullopt;
         int ipv4_piece = -1;
         while (!at_end() && is_digit(at(p))) {
           const int number = at(p) - '0';
-          if (ipv4_piece == -1) ipv4_piece = number;
-          else if (ipv4_piece == 0) return std::nullopt;
-          else ipv4_piece = ipv4_piece * 10 + number;
+          if (ipv4_piece == -1)
+            ipv4_piece = number;
+          else if (ipv4_piece == 0)
+            return std::nullopt;
+          else
+            ipv4_piece = ipv4_piece * 10 + number;
           if (ipv4_piece > 255) return std::nullopt;
           ++p;
         }
@@ -187,7 +197,8 @@ std::string serialize_ipv6(const Ipv6Address& address) {
       continue;
     }
     std::size_t j = i;
-    while (j < 8 && address[j] == 0) ++j;
+    while (j < 8 && address[j] == 0)
+      ++j;
     if (j - i > best_length) {
       best_start = i;
       best_length = j - i;
@@ -217,4 +228,3 @@ std::string serialize_ipv6(const Ipv6Address& address) {
 }
 
 }  // namespace quenlor::util::url_detail
-

@@ -19,9 +19,26 @@ using url_detail::percent_encode_append;
 constexpr int eof = -1;
 
 enum class State {
-  scheme_start, scheme, no_scheme, special_relative_or_authority, path_or_authority, relative,
-  relative_slash, special_authority_slashes, special_authority_ignore_slashes, authority, host,
-  port, file, file_slash, file_host, path_start, path, opaque_path, query, fragment
+  scheme_start,
+  scheme,
+  no_scheme,
+  special_relative_or_authority,
+  path_or_authority,
+  relative,
+  relative_slash,
+  special_authority_slashes,
+  special_authority_ignore_slashes,
+  authority,
+  host,
+  port,
+  file,
+  file_slash,
+  file_host,
+  path_start,
+  path,
+  opaque_path,
+  query,
+  fragment
 };
 
 bool is_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -31,9 +48,7 @@ char lower(int c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a
 bool is_windows_drive_letter(std::string_view s) {
   return s.size() == 2 && is_alpha(s[0]) && (s[1] == ':' || s[1] == '|');
 }
-bool is_normalized_windows_drive_letter(std::string_view s) {
-  return s.size() == 2 && is_alpha(s[0]) && s[1] == ':';
-}
+bool is_normalized_windows_drive_letter(std::string_view s) { return s.size() == 2 && is_alpha(s[0]) && s[1] == ':'; }
 bool starts_with_windows_drive_letter(std::string_view s) {
   if (s.size() < 2 || !is_windows_drive_letter(s.substr(0, 2))) return false;
   return s.size() == 2 || s[2] == '/' || s[2] == '\\' || s[2] == '?' || s[2] == '#';
@@ -54,8 +69,10 @@ bool is_double_dot(std::string_view s) {
 
 // Leading and trailing C0 controls and spaces go; tabs and newlines anywhere go.
 std::string preprocess(std::string_view input) {
-  while (!input.empty() && static_cast<unsigned char>(input.front()) <= 0x20) input.remove_prefix(1);
-  while (!input.empty() && static_cast<unsigned char>(input.back()) <= 0x20) input.remove_suffix(1);
+  while (!input.empty() && static_cast<unsigned char>(input.front()) <= 0x20)
+    input.remove_prefix(1);
+  while (!input.empty() && static_cast<unsigned char>(input.back()) <= 0x20)
+    input.remove_suffix(1);
   std::string out;
   out.reserve(input.size());
   for (std::size_t at = 0; at < input.size();) {
@@ -104,8 +121,10 @@ class Parser {
   template <typename Stop>
   std::string_view run_until(Stop stop) const {
     std::size_t end = static_cast<std::size_t>(pointer_) + 1;
-    while (end < input_.size() && !stop(static_cast<unsigned char>(input_[end]))) ++end;
-    return std::string_view(input_).substr(static_cast<std::size_t>(pointer_), end - static_cast<std::size_t>(pointer_));
+    while (end < input_.size() && !stop(static_cast<unsigned char>(input_[end])))
+      ++end;
+    return std::string_view(input_).substr(static_cast<std::size_t>(pointer_),
+                                           end - static_cast<std::size_t>(pointer_));
   }
   std::string_view rest() const { return from_pointer(); }
   // Moves the pointer to the last byte of a run taken whole.
@@ -150,9 +169,12 @@ class Parser {
 
   bool step(int c) {
     switch (state_) {
-      case State::scheme_start: return scheme_start(c);
-      case State::scheme: return scheme(c);
-      case State::no_scheme: return no_scheme(c);
+      case State::scheme_start:
+        return scheme_start(c);
+      case State::scheme:
+        return scheme(c);
+      case State::no_scheme:
+        return no_scheme(c);
       case State::special_relative_or_authority:
         if (c == '/' && remaining().starts_with('/')) {
           state_ = State::special_authority_ignore_slashes;
@@ -170,7 +192,8 @@ class Parser {
           --pointer_;
         }
         return true;
-      case State::relative: return relative(c);
+      case State::relative:
+        return relative(c);
       case State::relative_slash:
         if (is_slash(c)) {
           state_ = special() ? State::special_authority_ignore_slashes : State::authority;
@@ -182,8 +205,10 @@ class Parser {
         return true;
       case State::special_authority_slashes:
         state_ = State::special_authority_ignore_slashes;
-        if (c == '/' && remaining().starts_with('/')) ++pointer_;
-        else --pointer_;
+        if (c == '/' && remaining().starts_with('/'))
+          ++pointer_;
+        else
+          --pointer_;
         return true;
       case State::special_authority_ignore_slashes:
         if (c != '/' && c != '\\') {
@@ -191,16 +216,26 @@ class Parser {
           --pointer_;
         }
         return true;
-      case State::authority: return authority(c);
-      case State::host: return host(c);
-      case State::port: return port(c);
-      case State::file: return file(c);
-      case State::file_slash: return file_slash(c);
-      case State::file_host: return file_host(c);
-      case State::path_start: return path_start(c);
-      case State::path: return path(c);
-      case State::opaque_path: return opaque_path(c);
-      case State::query: return query(c);
+      case State::authority:
+        return authority(c);
+      case State::host:
+        return host(c);
+      case State::port:
+        return port(c);
+      case State::file:
+        return file(c);
+      case State::file_slash:
+        return file_slash(c);
+      case State::file_host:
+        return file_host(c);
+      case State::path_start:
+        return path_start(c);
+      case State::path:
+        return path(c);
+      case State::opaque_path:
+        return opaque_path(c);
+      case State::query:
+        return query(c);
       case State::fragment:
         // The fragment runs to the end: take the rest at once.
         if (c != eof) {
@@ -346,8 +381,10 @@ class Parser {
           if (value > std::numeric_limits<std::uint16_t>::max()) return fail(url_error::invalid_port);
         }
         const auto port = static_cast<std::uint16_t>(value);
-        if (default_port(url_.scheme) == port) url_.port.reset();
-        else url_.port = port;
+        if (default_port(url_.scheme) == port)
+          url_.port.reset();
+        else
+          url_.port = port;
         buffer_.clear();
       }
       state_ = State::path_start;
@@ -369,8 +406,10 @@ class Parser {
       url_.query = base_->query;
       if (!begin_query_or_fragment(c) && c != eof) {
         url_.query.reset();
-        if (!starts_with_windows_drive_letter(from_pointer())) shorten_path();
-        else url_.path_segments.clear();
+        if (!starts_with_windows_drive_letter(from_pointer()))
+          shorten_path();
+        else
+          url_.path_segments.clear();
         state_ = State::path;
         --pointer_;
       }
@@ -481,7 +520,8 @@ std::size_t serialised_size(const Url& url) {
   const auto length = [](const std::optional<std::string>& part) { return part ? part->size() : 0; };
   std::size_t size = url.scheme.size() + url.username.size() + url.password.size() + length(url.host) +
                      url.opaque_path_text.size() + length(url.query) + length(url.fragment) + 16;
-  for (const auto& segment : url.path_segments) size += segment.size() + 1;
+  for (const auto& segment : url.path_segments)
+    size += segment.size() + 1;
   return size;
 }
 

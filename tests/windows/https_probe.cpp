@@ -26,7 +26,8 @@ int main() {
     }
     std::string pem;
     char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) pem.append(buffer, n);
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;)
+      pem.append(buffer, n);
     options.extra_ca_pem = pem;
   }
   const auto outcome = quenlor::net::http_get(arguments[0], options);

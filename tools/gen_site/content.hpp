@@ -30,7 +30,7 @@ struct HymnLink {
 };
 
 struct LessonGroup {
-  std::string slug;  // "<series>-NN"
+  std::string slug;    // "<series>-NN"
   std::string number;  // "NN"
   std::string title;
   std::string name;  // "第NN篇（title）"
@@ -59,11 +59,11 @@ struct SiteContent {
   Timestamp home_updated;
   std::string lessons_name;
   std::string hymns_name;
-  std::vector<Series> series;  // oldest first (ascending slug)
+  std::vector<Series> series;               // oldest first (ascending slug)
   std::vector<HymnCollection> collections;  // in list order
-  std::vector<OutsideLink> menu_links;  // the outside entries at the end of the menu
-  std::vector<OutsideLink> home_links;  // the bold links at the end of the home page
-  std::string maker_url;  // the maker's home page (motto link, follow link)
+  std::vector<OutsideLink> menu_links;      // the outside entries at the end of the menu
+  std::vector<OutsideLink> home_links;      // the bold links at the end of the home page
+  std::string maker_url;                    // the maker's home page (motto link, follow link)
 
   std::string site_title() const { return product + " – " + tagline; }
 };

@@ -111,7 +111,8 @@ std::vector<OutsideLink> outside_links(const json& site, const char* key, const 
                                        const OutsideBases& bases) {
   std::vector<OutsideLink> links;
   const auto it = site.find(key);
-  if (it == site.end() || !it->is_array()) throw ContentError(file.string(), std::string("missing list \"") + key + "\"");
+  if (it == site.end() || !it->is_array())
+    throw ContentError(file.string(), std::string("missing list \"") + key + "\"");
   for (const auto& item : *it) {
     if (!item.is_object()) throw ContentError(file.string(), std::string("entries of \"") + key + "\" are objects");
     links.push_back({text_field(item, "name", file), expand_address(text_field(item, "href", file), bases)});
@@ -122,14 +123,16 @@ std::vector<OutsideLink> outside_links(const json& site, const char* key, const 
 void check_day_names(const LessonGroup& group, const std::string& folder) {
   static constexpr const char* weekdays[] = {"周一", "周二", "周三", "周四", "周五", "周六"};
   if (group.days.size() != 6) {
-    throw ContentError(folder, "a lesson group holds exactly six day pages, found " + std::to_string(group.days.size()));
+    throw ContentError(folder,
+                       "a lesson group holds exactly six day pages, found " + std::to_string(group.days.size()));
   }
   for (std::size_t i = 0; i < 6; ++i) {
     const std::string day = weekdays[i];
     const std::string& name = group.days[i].name;
     if (!name.starts_with(day + "（") && !name.starts_with("（" + day + "）")) {
-      throw ContentError(group.days[i].file, "day " + std::to_string(i + 1) + " (ids rise from Monday) must be named \"" +
-                                                 day + "（…）\" or \"（" + day + "）…\", not \"" + name + "\"");
+      throw ContentError(group.days[i].file, "day " + std::to_string(i + 1) +
+                                                 " (ids rise from Monday) must be named \"" + day + "（…）\" or \"（" +
+                                                 day + "）…\", not \"" + name + "\"");
     }
   }
 }
@@ -194,7 +197,8 @@ SiteContent load_content(const std::string& root_text, const OutsideBases& bases
 
   const fs::path lessons = root / "zelk";
   site.lessons_name = text_field(read_json(lessons / "section.json"), "name", lessons / "section.json");
-  for (const auto& folder : sorted_entries(lessons, true)) site.series.push_back(load_series(folder, ids, bases));
+  for (const auto& folder : sorted_entries(lessons, true))
+    site.series.push_back(load_series(folder, ids, bases));
   if (site.series.empty()) throw ContentError(lessons.string(), "holds no series");
 
   const fs::path hymns = root / "shige";

@@ -21,8 +21,8 @@ std::string_view block_kind_of(std::string_view tag) {
 }
 
 bool ends_line(std::string_view tag) {
-  static constexpr std::string_view blocks[] = {"p", "h1", "h2", "h3", "h4", "h5", "h6", "li", "summary",
-                                                "figcaption", "blockquote", "div", "br"};
+  static constexpr std::string_view blocks[] = {"p",  "h1",      "h2",         "h3",         "h4",  "h5", "h6",
+                                                "li", "summary", "figcaption", "blockquote", "div", "br"};
   return std::find(std::begin(blocks), std::end(blocks), tag) != std::end(blocks);
 }
 
@@ -32,7 +32,8 @@ bool is_heading(std::string_view tag) { return block_kind_of(tag) == "heading"; 
 std::string unique_id(std::string id, std::set<std::string>& used) {
   if (id.empty()) id = "section";
   std::string candidate = id;
-  for (int n = 2; used.contains(candidate); ++n) candidate = id + "-" + std::to_string(n);
+  for (int n = 2; used.contains(candidate); ++n)
+    candidate = id + "-" + std::to_string(n);
   used.insert(candidate);
   return candidate;
 }
@@ -66,7 +67,8 @@ PageSource split_page_source(std::string_view text, const std::string& file) {
   }
   const std::string_view body = text.substr(end + 3);
   source.body = std::string(body);
-  source.body_line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+  source.body_line =
+      1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
   return source;
 }
 
@@ -174,8 +176,8 @@ std::string description_of(std::string_view text) {
   const std::string_view shortest = code_point_prefix(lines, 120);
   const std::string_view longest = code_point_prefix(lines, 140);
   std::size_t best = std::string_view::npos;
-  for (const std::string_view stop : {std::string_view("。"), std::string_view("！"), std::string_view("？"),
-                                      std::string_view("\n")}) {
+  for (const std::string_view stop :
+       {std::string_view("。"), std::string_view("！"), std::string_view("？"), std::string_view("\n")}) {
     const std::size_t at = longest.find(stop, shortest.size());
     if (at != std::string_view::npos) best = std::min(best, at + (stop == "\n" ? 0 : stop.size()));
   }

@@ -27,8 +27,8 @@ bool is_outside_address(std::string_view address);
 // addresses expanded; the kinds of content blocks it uses; its text for the description.
 struct PageBody {
   std::string html;
-  std::set<std::string> block_kinds;  // "paragraph", "heading", "list", "details", "audio", "image", "video"
-  std::string text;                   // line per block, entities decoded
+  std::set<std::string> block_kinds;    // "paragraph", "heading", "list", "details", "audio", "image", "video"
+  std::string text;                     // line per block, entities decoded
   std::vector<std::string> site_links;  // site addresses the body links to, for checking
 };
 // Throws ContentError naming `file` (and the line) when the fragment is malformed.

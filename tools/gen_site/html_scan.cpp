@@ -7,8 +7,7 @@ namespace quenlor::gen {
 namespace {
 
 bool is_name_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-         c == ':';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == ':';
 }
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
@@ -35,8 +34,8 @@ class Scanner {
       if (auto token = tag()) result.tokens.push_back(std::move(*token));
     }
     if (!text.empty()) result.tokens.emplace_back(TextToken{std::move(text)});
-    if (error_.empty() && !open_.empty()) fail("<" + open_.back().first + "> opened on line " +
-                                               std::to_string(open_.back().second) + " is never closed");
+    if (error_.empty() && !open_.empty())
+      fail("<" + open_.back().first + "> opened on line " + std::to_string(open_.back().second) + " is never closed");
     result.error = error_;
     result.error_line = error_line_;
     return result;
@@ -55,7 +54,8 @@ class Scanner {
     const bool closing = pos_ < in_.size() && in_[pos_] == '/';
     if (closing) ++pos_;
     const std::size_t name_start = pos_;
-    while (pos_ < in_.size() && is_name_char(in_[pos_])) ++pos_;
+    while (pos_ < in_.size() && is_name_char(in_[pos_]))
+      ++pos_;
     if (pos_ == name_start) return fail("a \"<\" that starts no tag (write &lt;)"), std::nullopt;
     const std::string name = lower(in_.substr(name_start, pos_ - name_start));
     if (closing) return end_tag(name);
@@ -67,7 +67,8 @@ class Scanner {
   }
 
   std::optional<HtmlToken> end_tag(const std::string& name) {
-    while (pos_ < in_.size() && is_space(in_[pos_])) ++pos_;
+    while (pos_ < in_.size() && is_space(in_[pos_]))
+      ++pos_;
     if (pos_ >= in_.size() || in_[pos_] != '>') return fail("</" + name + " is not closed by \">\""), std::nullopt;
     ++pos_;
     if (is_void_element(name)) return fail("</" + name + "> closes a void element"), std::nullopt;
@@ -83,7 +84,8 @@ class Scanner {
 
   bool attributes(StartTag& tag) {
     while (true) {
-      while (pos_ < in_.size() && is_space(in_[pos_])) ++pos_;
+      while (pos_ < in_.size() && is_space(in_[pos_]))
+        ++pos_;
       if (pos_ >= in_.size()) return fail("<" + tag.name + " is not closed by \">\""), false;
       if (in_[pos_] == '>') {
         ++pos_;
@@ -95,8 +97,8 @@ class Scanner {
         return true;
       }
       const std::size_t name_start = pos_;
-      while (pos_ < in_.size() && !is_space(in_[pos_]) && in_[pos_] != '=' && in_[pos_] != '>' &&
-             in_[pos_] != '/' && in_[pos_] != '"' && in_[pos_] != '\'' && in_[pos_] != '<') {
+      while (pos_ < in_.size() && !is_space(in_[pos_]) && in_[pos_] != '=' && in_[pos_] != '>' && in_[pos_] != '/' &&
+             in_[pos_] != '"' && in_[pos_] != '\'' && in_[pos_] != '<') {
         ++pos_;
       }
       if (pos_ == name_start) return fail("malformed attribute in <" + tag.name + ">"), false;
@@ -112,7 +114,8 @@ class Scanner {
           pos_ = end + 1;
         } else {
           const std::size_t value_start = pos_;
-          while (pos_ < in_.size() && !is_space(in_[pos_]) && in_[pos_] != '>') ++pos_;
+          while (pos_ < in_.size() && !is_space(in_[pos_]) && in_[pos_] != '>')
+            ++pos_;
           value = std::string(in_.substr(value_start, pos_ - value_start));
         }
       }
@@ -159,7 +162,7 @@ void StartTag::set_attribute(std::string_view key, std::string value) {
 }
 
 bool is_void_element(std::string_view name) {
-  static constexpr std::string_view names[] = {"area", "base", "br", "col", "embed", "hr", "img",
+  static constexpr std::string_view names[] = {"area",  "base", "br",   "col",    "embed", "hr", "img",
                                                "input", "link", "meta", "source", "track", "wbr"};
   return std::find(std::begin(names), std::end(names), name) != std::end(names);
 }

@@ -14,7 +14,7 @@ struct TextToken {
   std::string text;
 };
 struct StartTag {
-  std::string name;  // lower-case
+  std::string name;                                             // lower-case
   std::vector<std::pair<std::string, std::string>> attributes;  // names lower-case, in order
   bool self_closing = false;
 

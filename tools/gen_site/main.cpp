@@ -31,7 +31,8 @@ void check_links(const SiteContent& site, const std::vector<OutputPage>& pages) 
   };
   for (const auto& page : pages) {
     if (page.article) {
-      for (const auto& href : page.article->body.site_links) check(href, page.article->file);
+      for (const auto& href : page.article->body.site_links)
+        check(href, page.article->file);
     }
   }
   for (const auto& series : site.series) {
@@ -63,7 +64,8 @@ int main(int argc, char** argv) {
       const auto equals = value.find('=');
       if (equals == std::string::npos || equals == 0) return usage("--link takes NAME=URL");
       std::string url = value.substr(equals + 1);
-      while (!url.empty() && url.back() == '/') url.pop_back();
+      while (!url.empty() && url.back() == '/')
+        url.pop_back();
       bases[value.substr(0, equals)] = url;
     } else {
       return usage("unknown argument: " + arg);
@@ -79,7 +81,8 @@ int main(int argc, char** argv) {
     const Renderer renderer(templates, site, bases);
     SiteOutput output(out, manifest);
     std::size_t written = 0;
-    for (const auto& page : pages) written += output.write(page.path, renderer.render(page));
+    for (const auto& page : pages)
+      written += output.write(page.path, renderer.render(page));
     const std::size_t removed = output.finish();
     std::cout << "gen_site: " << pages.size() << " pages (" << written << " written, " << removed
               << " removed), menu of " << Menu(site).entry_count() << " entries\n";

@@ -37,11 +37,13 @@ Menu::Menu(const SiteContent& site) : site_(site) {
   std::uint64_t highest = 0;
   for (const auto& series : site.series) {
     for (const auto& group : series.groups) {
-      for (const auto& day : group.days) highest = std::max(highest, day.id);
+      for (const auto& day : group.days)
+        highest = std::max(highest, day.id);
     }
   }
   for (const auto& collection : site.collections) {
-    for (const auto& hymn : collection.hymns) highest = std::max(highest, hymn.id);
+    for (const auto& hymn : collection.hymns)
+      highest = std::max(highest, hymn.id);
   }
   first_item_id_ = (highest / 1000 + 1) * 1000;
 }
@@ -50,7 +52,8 @@ std::size_t Menu::entry_count() const {
   std::size_t count = site_.menu_links.size();
   for (const auto& series : site_.series) {
     count += 1;
-    for (const auto& group : series.groups) count += 1 + group.days.size();
+    for (const auto& group : series.groups)
+      count += 1 + group.days.size();
   }
   return count;
 }

@@ -60,7 +60,8 @@ std::size_t SiteOutput::finish() {
     }
   }
   std::ofstream out(manifest_, std::ios::trunc);
-  for (const auto& path : written_) out << path << '\n';
+  for (const auto& path : written_)
+    out << path << '\n';
   if (!out) throw ContentError(manifest_, "cannot be written");
   return removed;
 }

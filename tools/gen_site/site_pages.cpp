@@ -14,12 +14,14 @@ std::string page_title(const std::string& name, int page_number, const SiteConte
 }
 
 Timestamp latest(const std::vector<Article>& articles, Timestamp since = {}) {
-  for (const auto& a : articles) since = std::max(since, a.updated);
+  for (const auto& a : articles)
+    since = std::max(since, a.updated);
   return since;
 }
 
 Timestamp latest(const Series& series, Timestamp since = {}) {
-  for (const auto& g : series.groups) since = latest(g.days, since);
+  for (const auto& g : series.groups)
+    since = latest(g.days, since);
   return since;
 }
 
@@ -58,9 +60,7 @@ class Planner {
     const int total = page_count(posts);
     const std::string folder = first.path.substr(0, first.path.size() - std::string("index.html").size());
     const std::string category = first.address;
-    auto href_of = [&category](int k) {
-      return k == 1 ? category + "/" : category + "/page/" + std::to_string(k);
-    };
+    auto href_of = [&category](int k) { return k == 1 ? category + "/" : category + "/page/" + std::to_string(k); };
     std::vector<OutputPage> copies;
     for (const int k : carried) {
       OutputPage page = first;
@@ -73,19 +73,22 @@ class Planner {
     }
     first.pagination = paginate(1, total, href_of);
     pages_.push_back(std::move(first));
-    for (auto& page : copies) pages_.push_back(std::move(page));
+    for (auto& page : copies)
+      pages_.push_back(std::move(page));
   }
 
   void lessons() {
     std::size_t days = 0;
     Timestamp newest;
     for (const auto& s : site_.series) {
-      for (const auto& g : s.groups) days += g.days.size();
+      for (const auto& g : s.groups)
+        days += g.days.size();
       newest = latest(s, newest);
     }
     OutputPage section = base(PageKind::lessons, "zelk/index.html", "/zelk", site_.lessons_name);
     section.updated = format_list_timestamp(newest);
-    for (const auto& s : site_.series) section.items.push_back({"/zelk/" + s.slug, s.name, false});
+    for (const auto& s : site_.series)
+      section.items.push_back({"/zelk/" + s.slug, s.name, false});
     // The first five pages of the section's listing and its last are carried; the others
     // are linked only from the hidden pagination.
     std::vector<int> carried;
@@ -94,7 +97,8 @@ class Planner {
       if (k <= 5 || k == total) carried.push_back(k);
     }
     list_pages(section, days, carried);
-    for (const auto& s : site_.series) series(s);
+    for (const auto& s : site_.series)
+      series(s);
   }
 
   void series(const Series& s) {
@@ -108,9 +112,11 @@ class Planner {
       days += g.days.size();
     }
     std::vector<int> carried;
-    for (int k = 2; k <= page_count(days); ++k) carried.push_back(k);
+    for (int k = 2; k <= page_count(days); ++k)
+      carried.push_back(k);
     list_pages(page, days, carried);
-    for (const auto& g : s.groups) group(s, g);
+    for (const auto& g : s.groups)
+      group(s, g);
   }
 
   void group(const Series& s, const LessonGroup& g) {
@@ -118,7 +124,8 @@ class Planner {
     OutputPage page = base(PageKind::group, "zelk/" + s.slug + "/" + g.slug + "/index.html", address, g.name);
     page.updated = format_list_timestamp(latest(g.days));
     page.menu = {s.slug, g.slug, 0};
-    for (const auto& d : g.days) page.items.push_back({address + "/" + std::to_string(d.id) + ".html", d.name, true});
+    for (const auto& d : g.days)
+      page.items.push_back({address + "/" + std::to_string(d.id) + ".html", d.name, true});
     list_pages(page, g.days.size(), {1});
     for (const auto& d : g.days) {
       OutputPage day = article(PageKind::day, d, address);
@@ -129,18 +136,22 @@ class Planner {
 
   void hymns() {
     Timestamp newest;
-    for (const auto& c : site_.collections) newest = latest(c.hymns, newest);
+    for (const auto& c : site_.collections)
+      newest = latest(c.hymns, newest);
     OutputPage section = base(PageKind::hymns, "shige/index.html", "/shige", site_.hymns_name);
     section.updated = format_list_timestamp(newest);
-    for (const auto& c : site_.collections) section.items.push_back({"/shige/" + c.slug, c.name, false});
+    for (const auto& c : site_.collections)
+      section.items.push_back({"/shige/" + c.slug, c.name, false});
     pages_.push_back(std::move(section));
     for (const auto& c : site_.collections) {
       const std::string address = "/shige/" + c.slug;
       OutputPage page = base(PageKind::collection, "shige/" + c.slug + "/index.html", address, c.name);
       page.updated = format_list_timestamp(latest(c.hymns));
-      for (const auto& h : c.hymns) page.items.push_back({address + "/" + std::to_string(h.id) + ".html", h.name, true});
+      for (const auto& h : c.hymns)
+        page.items.push_back({address + "/" + std::to_string(h.id) + ".html", h.name, true});
       list_pages(page, c.hymns.size(), {1});
-      for (const auto& h : c.hymns) pages_.push_back(article(PageKind::hymn, h, address));
+      for (const auto& h : c.hymns)
+        pages_.push_back(article(PageKind::hymn, h, address));
     }
   }
 

@@ -7,8 +7,7 @@
 namespace quenlor::gen {
 
 std::optional<Timestamp> parse_timestamp(std::string_view text) {
-  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' ||
-      text[16] != ':') {
+  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':') {
     return std::nullopt;
   }
   using util::read_digits;
@@ -22,15 +21,15 @@ std::optional<Timestamp> parse_timestamp(std::string_view text) {
 
 std::string format_list_timestamp(const Timestamp& t) {
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
-                t.minute, t.second);
+  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                t.second);
   return buffer;
 }
 
 std::string format_article_timestamp(const Timestamp& t) {
   char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%04d年%02d月%02d日 %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
-                t.minute, t.second);
+  std::snprintf(buffer, sizeof buffer, "%04d年%02d月%02d日 %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                t.second);
   return buffer;
 }
 

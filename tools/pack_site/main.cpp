@@ -39,13 +39,20 @@ int main(int argc, char** argv) {
     if (i + 1 >= argc) return usage();
     const std::string value = argv[++i];
     try {
-      if (arg == "--site") site_dir = value;
-      else if (arg == "--blob") blob_path = value;
-      else if (arg == "--table") table_path = value;
-      else if (arg == "--cache") options.cache_dir = value;
-      else if (arg == "--quality") options.quality = std::stoi(value);
-      else if (arg == "--jobs") options.jobs = static_cast<unsigned>(std::stoul(value));
-      else return usage();
+      if (arg == "--site")
+        site_dir = value;
+      else if (arg == "--blob")
+        blob_path = value;
+      else if (arg == "--table")
+        table_path = value;
+      else if (arg == "--cache")
+        options.cache_dir = value;
+      else if (arg == "--quality")
+        options.quality = std::stoi(value);
+      else if (arg == "--jobs")
+        options.jobs = static_cast<unsigned>(std::stoul(value));
+      else
+        return usage();
     } catch (const std::exception&) {
       return usage();
     }
@@ -60,7 +67,8 @@ int main(int argc, char** argv) {
     write_if_changed(blob_path, std::string_view(reinterpret_cast<const char*>(blob.data()), blob.size()));
     write_if_changed(table_path, quenlor::pack::store_table_source(site, "quenlor_store_blob"));
     std::uint64_t raw = 0;
-    for (const auto& file : site.files) raw += file.size;
+    for (const auto& file : site.files)
+      raw += file.size;
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     std::cout << "pack_site: " << site.files.size() << " entries, " << blob.size() << " compressed bytes for " << raw
               << " bytes, " << site.script_hashes.size() << " script hashes, " << ms.count() << " ms\n";

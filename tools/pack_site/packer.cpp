@@ -97,8 +97,8 @@ std::vector<std::uint8_t> brotli_compress(std::span<const std::uint8_t> bytes, i
   const std::uint8_t* next_in = bytes.data();
   std::size_t available_out = out.size();
   std::uint8_t* next_out = out.data();
-  if (!BrotliEncoderCompressStream(encoder.get(), BROTLI_OPERATION_FINISH, &available_in, &next_in,
-                                   &available_out, &next_out, nullptr) ||
+  if (!BrotliEncoderCompressStream(encoder.get(), BROTLI_OPERATION_FINISH, &available_in, &next_in, &available_out,
+                                   &next_out, nullptr) ||
       !BrotliEncoderIsFinished(encoder.get())) {
     throw std::runtime_error("Brotli compression failed");
   }
@@ -132,7 +132,8 @@ PackedSite pack_site(const fs::path& root, const PackOptions& options) {
 
   // Largest files first, so that no worker is left with a big file at the end.
   std::vector<std::size_t> order(paths.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  for (std::size_t i = 0; i < order.size(); ++i)
+    order[i] = i;
   std::sort(order.begin(), order.end(), [&](auto a, auto b) { return contents[a].size() > contents[b].size(); });
   std::atomic<std::size_t> next{0};
   std::exception_ptr failure;
@@ -148,14 +149,16 @@ PackedSite pack_site(const fs::path& root, const PackOptions& options) {
   };
   const unsigned jobs = options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
   std::vector<std::jthread> workers;
-  for (unsigned j = 1; j < jobs; ++j) workers.emplace_back(work);
+  for (unsigned j = 1; j < jobs; ++j)
+    workers.emplace_back(work);
   work();
   workers.clear();
   if (failure) std::rethrow_exception(failure);
 
   std::vector<std::string> keys;
   keys.reserve(site.files.size());
-  for (const auto& file : site.files) keys.push_back(file.key);
+  for (const auto& file : site.files)
+    keys.push_back(file.key);
   site.hash = generate_perfect_hash(keys);
   return site;
 }
@@ -179,7 +182,8 @@ std::string store_table_source(const PackedSite& site, std::string_view blob_sym
   std::uint64_t blob_size = 0;
   if (!site.hash.slot_to_key.empty()) {
     out << "constexpr Displacement kDisplacements[] = {\n";
-    for (const auto& d : site.hash.displacements) out << "    {" << d.d1 << "u, " << d.d2 << "u},\n";
+    for (const auto& d : site.hash.displacements)
+      out << "    {" << d.d1 << "u, " << d.d2 << "u},\n";
     out << "};\n\nconstexpr StoreEntry kSlots[] = {\n";
     for (const std::size_t k : site.hash.slot_to_key) {
       const auto& file = site.files[k];
@@ -191,7 +195,8 @@ std::string store_table_source(const PackedSite& site, std::string_view blob_sym
   }
   if (!site.script_hashes.empty()) {
     out << "constexpr HashItem kScriptHashes[] = {\n";
-    for (const auto& text : site.script_hashes) out << "    {HashKind::script, " << cpp_string_literal(text) << "},\n";
+    for (const auto& text : site.script_hashes)
+      out << "    {HashKind::script, " << cpp_string_literal(text) << "},\n";
     out << "};\n\n";
   }
   out << "}  // namespace\n\n"

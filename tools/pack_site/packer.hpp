@@ -14,8 +14,8 @@ namespace quenlor::pack {
 
 struct PackOptions {
   int quality = 11;
-  unsigned jobs = 0;                 // 0: every core
-  std::filesystem::path cache_dir;   // empty: no cache of compressed streams
+  unsigned jobs = 0;                // 0: every core
+  std::filesystem::path cache_dir;  // empty: no cache of compressed streams
 };
 
 struct PackedFile {

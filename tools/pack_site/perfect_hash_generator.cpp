@@ -28,7 +28,8 @@ bool try_hash_key(const std::vector<std::string>& keys, std::uint64_t hash_key, 
     buckets[parts[i].g % static_cast<std::uint32_t>(pair_count)].push_back(i);
   }
   std::vector<std::size_t> order(pair_count);
-  for (std::size_t b = 0; b < pair_count; ++b) order[b] = b;
+  for (std::size_t b = 0; b < pair_count; ++b)
+    order[b] = b;
   std::stable_sort(order.begin(), order.end(),
                    [&](std::size_t a, std::size_t b) { return buckets[a].size() > buckets[b].size(); });
 
@@ -59,7 +60,8 @@ bool try_hash_key(const std::vector<std::string>& keys, std::uint64_t hash_key, 
           placed.push_back(slot);
         }
         if (!fits) continue;
-        for (std::size_t j = 0; j < bucket.size(); ++j) slot_to_key[placed[j]] = bucket[j];
+        for (std::size_t j = 0; j < bucket.size(); ++j)
+          slot_to_key[placed[j]] = bucket[j];
         displacements[b] = {d1, d2};
         done = true;
       }
@@ -81,8 +83,7 @@ PerfectHash generate_perfect_hash(const std::vector<std::string>& keys, std::uin
   for (int attempt = 0; attempt < 1000; ++attempt) {
     if (try_hash_key(keys, splitmix64(state), result)) return result;
   }
-  throw std::runtime_error("no perfect hash found for " + std::to_string(keys.size()) +
-                           " keys (are two keys equal?)");
+  throw std::runtime_error("no perfect hash found for " + std::to_string(keys.size()) + " keys (are two keys equal?)");
 }
 
 }  // namespace quenlor::pack

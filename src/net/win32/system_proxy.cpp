@@ -45,10 +45,10 @@ struct InternetHandle {
   }
 };
 
-std::optional<ProxyChoice> automatic_proxy(const std::string& url, std::string_view scheme,
-                                           const wchar_t* script_url, bool detect) {
-  InternetHandle session{WinHttpOpen(L"Quenlor", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
-                                     WINHTTP_NO_PROXY_BYPASS, 0)};
+std::optional<ProxyChoice> automatic_proxy(const std::string& url, std::string_view scheme, const wchar_t* script_url,
+                                           bool detect) {
+  InternetHandle session{
+      WinHttpOpen(L"Quenlor", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0)};
   if (!session.handle) return std::nullopt;
   WINHTTP_AUTOPROXY_OPTIONS options{};
   if (script_url) {

@@ -37,7 +37,8 @@ std::filesystem::path hidden_name(const std::filesystem::path& folder, const std
   static thread_local std::mt19937 random{std::random_device{}()};
   constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::string suffix(6, 'x');
-  for (char& c : suffix) c = kLetters[random() % kLetters.size()];
+  for (char& c : suffix)
+    c = kLetters[random() % kLetters.size()];
   return folder / ("." + stem + "-" + suffix);
 }
 

@@ -24,12 +24,13 @@ struct SpawnAttributes {
 }  // namespace
 
 Result<pid_t> spawn_in_own_session(std::string_view what, const std::filesystem::path& program,
-                                    std::vector<std::string> argv) {
+                                   std::vector<std::string> argv) {
   const auto cannot_start = [&](int error) {
     return Failure{"could not start " + std::string(what) + " " + program.string() + ": " + std::strerror(error)};
   };
   std::vector<char*> pointers;
-  for (auto& argument : argv) pointers.push_back(argument.data());
+  for (auto& argument : argv)
+    pointers.push_back(argument.data());
   pointers.push_back(nullptr);
   SpawnAttributes attributes;
   if (!attributes.ready) return cannot_start(ENOMEM);

@@ -16,6 +16,6 @@ namespace quenlor::platform {
 // the program's own name) and this process's environment and open files. The child's process
 // id, or a failure "could not start <what> <program>: <reason>".
 Result<pid_t> spawn_in_own_session(std::string_view what, const std::filesystem::path& program,
-                                    std::vector<std::string> argv);
+                                   std::vector<std::string> argv);
 
 }  // namespace quenlor::platform

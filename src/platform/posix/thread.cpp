@@ -22,16 +22,16 @@ void* thread_main(void* raw) {
   return nullptr;
 }
 
-std::string error_text(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
+std::string error_text(int code) {
+  return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
+}
 
 }  // namespace
 
-std::optional<std::string> run_with_stack(std::string_view name, std::size_t stack_bytes,
-                                          std::function<void()> body) {
+std::optional<std::string> run_with_stack(std::string_view name, std::size_t stack_bytes, std::function<void()> body) {
   pthread_attr_t attributes;
   if (const int code = pthread_attr_init(&attributes); code != 0) return error_text(code);
-  const std::unique_ptr<pthread_attr_t, int (*)(pthread_attr_t*)> attributes_guard(&attributes,
-                                                                                  pthread_attr_destroy);
+  const std::unique_ptr<pthread_attr_t, int (*)(pthread_attr_t*)> attributes_guard(&attributes, pthread_attr_destroy);
   if (const int code = pthread_attr_setstacksize(&attributes, stack_bytes); code != 0) return error_text(code);
 
   auto start = std::make_unique<ThreadStart>(ThreadStart{std::string(name), std::move(body)});

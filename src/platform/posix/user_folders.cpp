@@ -35,7 +35,8 @@ std::optional<std::filesystem::path> from_user_dirs(std::string_view key) {
   std::string line;
   while (std::getline(file, line)) {
     std::string_view text = line;
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+      text.remove_prefix(1);
     if (!text.starts_with(prefix)) continue;
     text.remove_prefix(prefix.size());
     if (text.size() < 2 || text.front() != '"') return std::nullopt;
@@ -62,10 +63,13 @@ std::optional<std::filesystem::path> user_folder(UserFolder folder) {
       if (error) return std::nullopt;
       return path;
     }
-    case UserFolder::cache: return base_folder("XDG_CACHE_HOME", ".cache");
-    case UserFolder::config: return base_folder("XDG_CONFIG_HOME", ".config");
+    case UserFolder::cache:
+      return base_folder("XDG_CACHE_HOME", ".cache");
+    case UserFolder::config:
+      return base_folder("XDG_CONFIG_HOME", ".config");
     case UserFolder::data:
-    case UserFolder::local_data: return base_folder("XDG_DATA_HOME", ".local/share");
+    case UserFolder::local_data:
+      return base_folder("XDG_DATA_HOME", ".local/share");
     case UserFolder::runtime:
       if (auto runtime = environment("XDG_RUNTIME_DIR")) return std::filesystem::path(*runtime);
       return base_folder("XDG_CACHE_HOME", ".cache");  // where no session provides one
@@ -73,13 +77,20 @@ std::optional<std::filesystem::path> user_folder(UserFolder folder) {
       if (auto desktop = from_user_dirs("XDG_DESKTOP_DIR")) return desktop;
       if (auto home = user_folder(UserFolder::home)) return *home / "Desktop";
       return std::nullopt;
-    case UserFolder::audio: return from_user_dirs("XDG_MUSIC_DIR");
-    case UserFolder::document: return from_user_dirs("XDG_DOCUMENTS_DIR");
-    case UserFolder::download: return from_user_dirs("XDG_DOWNLOAD_DIR");
-    case UserFolder::picture: return from_user_dirs("XDG_PICTURES_DIR");
-    case UserFolder::public_share: return from_user_dirs("XDG_PUBLICSHARE_DIR");
-    case UserFolder::templates: return from_user_dirs("XDG_TEMPLATES_DIR");
-    case UserFolder::video: return from_user_dirs("XDG_VIDEOS_DIR");
+    case UserFolder::audio:
+      return from_user_dirs("XDG_MUSIC_DIR");
+    case UserFolder::document:
+      return from_user_dirs("XDG_DOCUMENTS_DIR");
+    case UserFolder::download:
+      return from_user_dirs("XDG_DOWNLOAD_DIR");
+    case UserFolder::picture:
+      return from_user_dirs("XDG_PICTURES_DIR");
+    case UserFolder::public_share:
+      return from_user_dirs("XDG_PUBLICSHARE_DIR");
+    case UserFolder::templates:
+      return from_user_dirs("XDG_TEMPLATES_DIR");
+    case UserFolder::video:
+      return from_user_dirs("XDG_VIDEOS_DIR");
   }
   return std::nullopt;
 }

@@ -47,12 +47,14 @@ Result<std::filesystem::path> make_unique_folder(const std::filesystem::path& pa
       return Failure{"cannot create a folder in " + win32::narrow(parent.wstring()) + ": no random numbers"};
     }
     std::string name(prefix);
-    for (const unsigned char byte : random) name += kAlphabet[byte % (sizeof kAlphabet - 1)];
+    for (const unsigned char byte : random)
+      name += kAlphabet[byte % (sizeof kAlphabet - 1)];
     candidate = parent / win32::widen(name);
     if (CreateDirectoryW(candidate.c_str(), nullptr)) return candidate;
     const DWORD error = GetLastError();
     if (error != ERROR_ALREADY_EXISTS) {
-      return Failure{"cannot create the folder " + win32::narrow(candidate.wstring()) + ": " + win32::error_text(error)};
+      return Failure{"cannot create the folder " + win32::narrow(candidate.wstring()) + ": " +
+                     win32::error_text(error)};
     }
   }
   return Failure{"cannot create a unique folder in " + win32::narrow(parent.wstring())};

@@ -13,9 +13,9 @@ Result<void> start_installer(const std::filesystem::path& program, const std::st
   const std::wstring wide_parameters = win32::widen(parameters);
   // The shell opens the file as Explorer would: an installer asking for elevation gets its
   // prompt. No working folder: the installer chooses its own.
-  const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", program.c_str(),
-                                                              wide_parameters.empty() ? nullptr : wide_parameters.c_str(),
-                                                              nullptr, SW_SHOW));
+  const auto result = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(nullptr, L"open", program.c_str(), wide_parameters.empty() ? nullptr : wide_parameters.c_str(),
+                    nullptr, SW_SHOW));
   if (result > 32) return {};
   // Values up to 32 are error codes; most of them are also system error codes.
   return Failure{"could not start the installer " + win32::narrow(program.wstring()) + ": " +
@@ -30,7 +30,8 @@ std::vector<std::string> own_arguments() {
   const std::unique_ptr<wchar_t*, LocalDeleter> list(CommandLineToArgvW(GetCommandLineW(), &count));
   std::vector<std::string> arguments;
   if (!list) return arguments;
-  for (int i = 1; i < count; ++i) arguments.push_back(win32::narrow(list.get()[i]));
+  for (int i = 1; i < count; ++i)
+    arguments.push_back(win32::narrow(list.get()[i]));
   return arguments;
 }
 

@@ -26,7 +26,8 @@ struct ThreadStart {
 
 unsigned __stdcall thread_main(void* raw) {
   const std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(raw));
-  if (const auto set = kernel_function<SetDescription>("SetThreadDescription")) set(GetCurrentThread(), start->name.c_str());
+  if (const auto set = kernel_function<SetDescription>("SetThreadDescription"))
+    set(GetCurrentThread(), start->name.c_str());
   start->body();
   return 0;
 }
@@ -37,15 +38,14 @@ struct HandleCloser {
 
 }  // namespace
 
-std::optional<std::string> run_with_stack(std::string_view name, std::size_t stack_bytes,
-                                          std::function<void()> body) {
+std::optional<std::string> run_with_stack(std::string_view name, std::size_t stack_bytes, std::function<void()> body) {
   if (stack_bytes > 0xFFFFFFFFu) return win32::error_text(ERROR_NOT_ENOUGH_MEMORY);
   auto start = std::make_unique<ThreadStart>(ThreadStart{win32::widen(name), std::move(body)});
   // _beginthreadex rather than CreateThread so the C runtime's per-thread state is set up.
   // The size is the stack's reservation, not its first commitment.
-  const std::unique_ptr<void, HandleCloser> thread(reinterpret_cast<HANDLE>(
-      _beginthreadex(nullptr, static_cast<unsigned>(stack_bytes), thread_main, start.get(),
-                     STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr)));
+  const std::unique_ptr<void, HandleCloser> thread(
+      reinterpret_cast<HANDLE>(_beginthreadex(nullptr, static_cast<unsigned>(stack_bytes), thread_main, start.get(),
+                                              STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr)));
   if (!thread) return win32::error_text(GetLastError() != 0 ? GetLastError() : ERROR_NOT_ENOUGH_MEMORY);
   start.release();  // owned by the thread now
   WaitForSingleObject(thread.get(), INFINITE);

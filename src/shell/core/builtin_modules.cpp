@@ -20,8 +20,9 @@ std::string string_arg(const nlohmann::json& args, const char* key, std::string 
 }
 
 bool is_event_name(std::string_view name) {
-  return !name.empty() && name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                 "0123456789-/:_") == std::string_view::npos;
+  return !name.empty() && name.find_first_not_of(
+                              "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                              "0123456789-/:_") == std::string_view::npos;
 }
 
 Result<Json> event_operation(std::string_view operation, const nlohmann::json& args, AppHandle& app) {
@@ -32,7 +33,8 @@ Result<Json> event_operation(std::string_view operation, const nlohmann::json& a
   const auto payload = args.is_object() && args.contains("payload") ? args["payload"] : nlohmann::json(nullptr);
   const auto script = bridge::event_delivery_script(event, payload);
   if (operation == "event:emit") {
-    for (const auto& label : app.window_labels()) app.evaluate_script(label, script);
+    for (const auto& label : app.window_labels())
+      app.evaluate_script(label, script);
     return Json(nullptr);
   }
   if (!app.evaluate_script(string_arg(args, "target"), script)) return Failure{std::string(texts::kNoSuchWindow)};
@@ -52,12 +54,14 @@ Result<Json> app_operation(std::string_view operation, const AppContext& context
 Result<Json> window_operation(std::string_view operation, const bridge::Invocation& invocation, AppHandle& app) {
   if (operation == "window:list") {
     Json labels = Json::array();
-    for (const auto& label : app.window_labels()) labels.push_back(label);
+    for (const auto& label : app.window_labels())
+      labels.push_back(label);
     return labels;
   }
   if (operation == "webview:list") {
     Json list = Json::array();
-    for (const auto& label : app.window_labels()) list.push_back({{"label", label}, {"windowLabel", label}});
+    for (const auto& label : app.window_labels())
+      list.push_back({{"label", label}, {"windowLabel", label}});
     return list;
   }
   if (operation == "webview:toggle_devtools") return Failure{"the developer tools are not enabled"};
@@ -75,10 +79,10 @@ HandlerTable builtin_modules(const AppContext& context) {
       invocation.responder.settle(operation(invocation, *app));
     };
   };
-  const auto unsupported = answer([](const bridge::Invocation& call, AppHandle&) { return not_supported(call.command); });
-  const auto windows = answer([](const bridge::Invocation& call, AppHandle& app) {
-    return window_operation(call.command, call, app);
-  });
+  const auto unsupported =
+      answer([](const bridge::Invocation& call, AppHandle&) { return not_supported(call.command); });
+  const auto windows =
+      answer([](const bridge::Invocation& call, AppHandle& app) { return window_operation(call.command, call, app); });
   return {
       {"app", answer([context](const bridge::Invocation& call, AppHandle& app) {
          return app_operation(call.command, context, app);

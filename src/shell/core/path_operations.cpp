@@ -64,7 +64,8 @@ Result<Json> resolve_directory(const std::string& name, const std::string& app_i
 std::string normalize(const std::string& text) {
   if (text.empty()) return ".";
   auto normal = std::filesystem::path(text).lexically_normal().string();
-  while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+  while (normal.size() > 1 && normal.back() == '/')
+    normal.pop_back();
   return normal.empty() ? "." : normal;
 }
 
@@ -80,8 +81,7 @@ std::vector<std::string> path_list(const nlohmann::json& args) {
 
 }  // namespace
 
-Result<Json> path_operation(std::string_view operation, const nlohmann::json& args,
-                            const std::string& app_identifier) {
+Result<Json> path_operation(std::string_view operation, const nlohmann::json& args, const std::string& app_identifier) {
   if (operation == "path:resolve_directory") return resolve_directory(string_arg(args, "directory"), app_identifier);
   if (operation == "path:join" || operation == "path:resolve") {
     std::filesystem::path joined;
@@ -93,7 +93,7 @@ Result<Json> path_operation(std::string_view operation, const nlohmann::json& ar
       if (part.empty()) continue;
       // join keeps going below what it has; resolve starts again at an absolute part.
       joined = (operation == "path:join" && part.front() == '/' && !joined.empty()) ? joined / part.substr(1)
-                                                                                     : joined / part;
+                                                                                    : joined / part;
     }
     return Json(normalize(joined.string()));
   }

@@ -32,7 +32,8 @@ bridge::Router make_router(const Application& application, const AppPtr& app) {
     return bound;
   };
   HandlerTable modules = builtin_modules(application.context);
-  for (const auto& [name, handler] : application.modules) modules.insert_or_assign(name, handler);
+  for (const auto& [name, handler] : application.modules)
+    modules.insert_or_assign(name, handler);
   return bridge::Router(application.context.grants, bind(application.commands), bind(modules));
 }
 
@@ -84,7 +85,8 @@ std::string ShellCore::document_scripts(std::string_view label) const {
   settings.platform = facts_.platform;
   std::string text = bridge::document_start_scripts(settings);
   if (context().config.security.global_page_bridge) {
-    for (const auto& script : context().global_scripts) text += script;
+    for (const auto& script : context().global_scripts)
+      text += script;
   }
   return text;
 }
@@ -109,8 +111,8 @@ bool ShellCore::is_site_address(std::string_view address) const {
 
 bridge::Caller ShellCore::request_caller(std::string_view label, std::string_view committed_address,
                                          std::string_view request_origin) const {
-  const std::string request = request_origin == facts_.site_origin ? std::string(bridge::kSiteOrigin)
-                                                                   : std::string(request_origin);
+  const std::string request =
+      request_origin == facts_.site_origin ? std::string(bridge::kSiteOrigin) : std::string(request_origin);
   return bridge::Caller{std::string(label), std::string(label), caller_origin(committed_address), request};
 }
 

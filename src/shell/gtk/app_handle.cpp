@@ -48,7 +48,8 @@ class GtkAppHandle final : public AppHandle {
   std::vector<std::string> window_labels() override {
     return on_main<std::vector<std::string>>([] {
       std::vector<std::string> labels;
-      for (const auto& [label, window] : state().windows) labels.push_back(label);
+      for (const auto& [label, window] : state().windows)
+        labels.push_back(label);
       return labels;
     });
   }
@@ -97,8 +98,10 @@ class GtkAppHandle final : public AppHandle {
     auto& shell = state();
     shell.ending = true;
     std::vector<GtkWidget*> toplevels;
-    for (const auto& [label, window] : shell.windows) toplevels.push_back(window->toplevel);
-    for (GtkWidget* toplevel : toplevels) gtk_widget_destroy(toplevel);
+    for (const auto& [label, window] : shell.windows)
+      toplevels.push_back(window->toplevel);
+    for (GtkWidget* toplevel : toplevels)
+      gtk_widget_destroy(toplevel);
     shell.web_engine.reset();
     // Bounded: the events that closing the views queued, for at most half a second.
     const gint64 until = g_get_monotonic_time() + 500 * 1000;

@@ -31,9 +31,9 @@ void apply_window_icon(GtkWindow* window) {
   // Decoded once; the list is kept for the program's lifetime and shared by every window.
   static GList* icons = [] {
     GList* list = nullptr;
-    for (GdkPixbuf* pixbuf : {decode(quenlor_icon_32, quenlor_icon_32_end),
-                              decode(quenlor_icon_128, quenlor_icon_128_end),
-                              decode(quenlor_icon_256, quenlor_icon_256_end)}) {
+    for (GdkPixbuf* pixbuf :
+         {decode(quenlor_icon_32, quenlor_icon_32_end), decode(quenlor_icon_128, quenlor_icon_128_end),
+          decode(quenlor_icon_256, quenlor_icon_256_end)}) {
       if (pixbuf) list = g_list_append(list, pixbuf);
     }
     return list;

@@ -18,7 +18,8 @@ void on_site_request(WebKitURISchemeRequest* request, gpointer) {
   site::ServeSettings settings;
   settings.window_origin = window ? window->start_origin : std::string(bridge::kSiteOrigin);
   settings.extra_headers = shell.core->context().config.security.extra_response_headers;
-  auto response = site::handle_site_request(*shell.core->context().site, site::to_scheme_form(uri ? uri : ""), settings);
+  auto response =
+      site::handle_site_request(*shell.core->context().site, site::to_scheme_form(uri ? uri : ""), settings);
   finish_request(request, response.status, response.headers, std::move(response.body));
 }
 

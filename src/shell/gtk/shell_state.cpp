@@ -24,7 +24,8 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   if (!first) return;
   auto pending = std::move(window->pending_scripts);
   window->pending_scripts.clear();
-  for (auto& script : pending) state().evaluate(*window, std::move(script));
+  for (auto& script : pending)
+    state().evaluate(*window, std::move(script));
 }
 
 }  // namespace
@@ -110,8 +111,8 @@ void ShellState::evaluate(Window& window, std::string script) {
     return;
   }
   // No callback: a failed evaluation is dropped without a message.
-  webkit_web_view_evaluate_javascript(window.view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
-                                      nullptr, nullptr, nullptr, nullptr);
+  webkit_web_view_evaluate_javascript(window.view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
 }
 
 void ShellState::emit_event(Window& window, std::string_view event, const nlohmann::json& payload) {

@@ -127,8 +127,10 @@ const std::map<std::string, WindowRead, std::less<>>& window_reads() {
 
 Result<nlohmann::ordered_json> window_operation(std::string_view operation, Window& window) {
   if (operation == "window:toggle_maximize") {
-    if (gtk_window_is_maximized(GTK_WINDOW(window.toplevel))) gtk_window_unmaximize(GTK_WINDOW(window.toplevel));
-    else gtk_window_maximize(GTK_WINDOW(window.toplevel));
+    if (gtk_window_is_maximized(GTK_WINDOW(window.toplevel)))
+      gtk_window_unmaximize(GTK_WINDOW(window.toplevel));
+    else
+      gtk_window_maximize(GTK_WINDOW(window.toplevel));
     return nlohmann::ordered_json(nullptr);
   }
   const auto& reads = window_reads();

@@ -39,20 +39,20 @@ class CountingService final : public update::UpdateService {
     reply(nlohmann::json(nullptr));
   }
 };
-  }
-  Result<nlohmann::ordered_json> download_and_install_update(update::UpdateHost&) override {
-    ran.push_back("download_and_install_update");
-    return Failure{"无法获取桌面路径"};
-  }
-  Result<nlohmann::ordered_json> do_install_update(update::UpdateHost&) override {
-    ran.push_back("do_install_update");
-    throw std::runtime_error("boom");
-  }
-  Result<nlohmann::ordered_json> call_operation(std::string_view operation, const nlohmann::json&,
-                                                update::UpdateHost&) override {
-    ran.push_back(std::string(operation));
-    return nlohmann::json(nullptr);
-  }
+}
+Result<nlohmann::ordered_json> download_and_install_update(update::UpdateHost&) override {
+  ran.push_back("download_and_install_update");
+  return Failure{"无法获取桌面路径"};
+}
+Result<nlohmann::ordered_json> do_install_update(update::UpdateHost&) override {
+  ran.push_back("do_install_update");
+  throw std::runtime_error("boom");
+}
+Result<nlohmann::ordered_json> call_operation(std::string_view operation, const nlohmann::json&,
+                                              update::UpdateHost&) override {
+  ran.push_back(std::string(operation));
+  return nlohmann::json(nullptr);
+}
 };
 
 struct Fixture {
@@ -64,7 +64,8 @@ struct Fixture {
   Spawn spawn = [this](std::function<void()> task) { tasks.push_back(std::move(task)); };
 
   void run_tasks() {
-    for (auto& task : tasks) task();
+    for (auto& task : tasks)
+      task();
     tasks.clear();
   }
 };
@@ -73,8 +74,9 @@ using Answer = std::optional<Result<nlohmann::ordered_json>>;
 
 bridge::Invocation invocation(std::string command, nlohmann::json args, Answer& answer) {
   const std::string site(bridge::kSiteOrigin);
-  return bridge::Invocation{std::move(command), std::move(args), bridge::Caller{"main", "main", site, site},
-                            bridge::Responder([&answer](Result<nlohmann::ordered_json> got) { answer = std::move(got); })};
+  return bridge::Invocation{
+      std::move(command), std::move(args), bridge::Caller{"main", "main", site, site},
+      bridge::Responder([&answer](Result<nlohmann::ordered_json> got) { answer = std::move(got); })};
 }
 
 std::string text_of(const Answer& answer) {
@@ -95,7 +97,9 @@ TEST(CommandTable, StartsTheFourCommandsAndAnswersThroughTheResponder) {
       {"check_for_update", nlohmann::json::object(), R"({"available":false,"version":null,"body":null})"},
       {"download_and_install_update", nlohmann::json::object(), "rejected: 无法获取桌面路径"},
       {"do_install_update", nlohmann::json::object(), "rejected: boom"},
-      {"open_url", {{"url", 5}}, "rejected: invalid args `url` for command `open_url`: invalid type: number, expected a string"},
+      {"open_url",
+       {{"url", 5}},
+       "rejected: invalid args `url` for command `open_url`: invalid type: number, expected a string"},
   };
   std::vector<Answer> answers(std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -106,10 +110,11 @@ TEST(CommandTable, StartsTheFourCommandsAndAnswersThroughTheResponder) {
   EXPECT_TRUE(s.app->created.empty());
   EXPECT_FALSE(answers[0].has_value());
   s.run_tasks();
-  for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(text_of(answers[i]), cases[i].expected) << cases[i].name;
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(text_of(answers[i]), cases[i].expected) << cases[i].name;
   EXPECT_EQ(s.app->created.size(), 1u);  // the malformed open_url opened nothing
-  EXPECT_EQ(s.service->ran, (std::vector<std::string>{"check_for_update", "download_and_install_update",
-                                                      "do_install_update"}));
+  EXPECT_EQ(s.service->ran,
+            (std::vector<std::string>{"check_for_update", "download_and_install_update", "do_install_update"}));
 }
 
 TEST(UpdateModule, SendsTheOperationToTheService) {
@@ -174,7 +179,8 @@ TEST(SetUpHook, StopsWith101BeforeAnyCheckWhenWindowMainIsMissing) {
 TEST(SetUpHook, StopsWith101WhenTheRuntimeCannotStart) {
   Fixture s;
   try {
-    set_up(s.app, s.service, [] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); });
+    set_up(s.app, s.service,
+           [] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); });
     FAIL() << "the hook returned";
   } catch (const Exited& exited) {
     EXPECT_EQ(exited.status, 101);

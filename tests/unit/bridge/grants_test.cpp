@@ -11,11 +11,12 @@ namespace {
 Caller site_main() { return {"main", "main", std::string(kSiteOrigin), std::string(kSiteOrigin)}; }
 
 TEST(GrantTable, HoldsTheOperationsOfEachBuiltinGroupOnceForTheGivenWindow) {
-  const std::map<std::string_view, std::size_t> expected = {
-      {"app", 7},       {"event", 4}, {"image", 5},    {"menu", 22},  {"path", 8},
-      {"resources", 1}, {"tray", 11}, {"webview", 4}, {"window", 26}};
+  const std::map<std::string_view, std::size_t> expected = {{"app", 7},   {"event", 4},   {"image", 5},
+                                                            {"menu", 22}, {"path", 8},    {"resources", 1},
+                                                            {"tray", 11}, {"webview", 4}, {"window", 26}};
   std::map<std::string_view, std::size_t> counted;
-  for (const auto& group : builtin_groups()) counted[group.module] = group.operations.size();
+  for (const auto& group : builtin_groups())
+    counted[group.module] = group.operations.size();
   EXPECT_EQ(counted, expected);
 
   const auto table = GrantTable::for_site_pages("main", builtin_groups());
@@ -63,10 +64,11 @@ TEST(GrantTable, WindowPatternsAreGlobs) {
   const struct {
     std::string_view pattern, text;
     bool match;
-  } cases[] = {{"main", "main", true},   {"main", "mai", false},    {"main", "mainx", false}, {"*", "", true},
-               {"*", "external", true},  {"ma*", "main", true},     {"*n", "main", true},      {"m*i*n", "main", true},
-               {"m*x", "main", false},   {"", "", true},            {"", "main", false},       {"a*b*c", "aXbYbc", true}};
-  for (const auto& c : cases) EXPECT_EQ(matches_pattern(c.pattern, c.text), c.match) << c.pattern << " " << c.text;
+  } cases[] = {{"main", "main", true},  {"main", "mai", false}, {"main", "mainx", false}, {"*", "", true},
+               {"*", "external", true}, {"ma*", "main", true},  {"*n", "main", true},     {"m*i*n", "main", true},
+               {"m*x", "main", false},  {"", "", true},         {"", "main", false},      {"a*b*c", "aXbYbc", true}};
+  for (const auto& c : cases)
+    EXPECT_EQ(matches_pattern(c.pattern, c.text), c.match) << c.pattern << " " << c.text;
 }
 
 }  // namespace

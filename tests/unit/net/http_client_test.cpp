@@ -13,8 +13,8 @@ namespace {
 using namespace std::chrono_literals;
 using quenlor::Failure;
 using quenlor::net::ClientOptions;
-using quenlor::test::blocking_get;
 using quenlor::net::Response;
+using quenlor::test::blocking_get;
 using quenlor::test::LoopbackServer;
 using quenlor::test::ScopedEnv;
 using quenlor::test::test_pki;
@@ -67,9 +67,8 @@ TEST(HttpClient, SendsOnlyTheStatedHeadersAndReadsTheBody) {
 
 TEST(HttpClient, ChecksCertificatesAndHostNamesUnlessTheSwitchesAllowOtherwise) {
   LoopbackServer server;
-  server.server().Get("/", [](const httplib::Request&, httplib::Response& response) {
-    response.set_content("ok", "text/plain");
-  });
+  server.server().Get(
+      "/", [](const httplib::Request&, httplib::Response& response) { response.set_content("ok", "text/plain"); });
   // Only the system roots: the test CA is unknown.
   ClientOptions system_only;
   system_only.extra_ca_pem = "";
@@ -91,9 +90,8 @@ TEST(HttpClient, ChecksCertificatesAndHostNamesUnlessTheSwitchesAllowOtherwise) 
 
 TEST(HttpClient, PlainHttpOnlyWhenAllowedAndRedirectsStayOnAllowedSchemes) {
   LoopbackServer plain(false);
-  plain.server().Get("/", [](const httplib::Request&, httplib::Response& response) {
-    response.set_content("plain", "text/plain");
-  });
+  plain.server().Get(
+      "/", [](const httplib::Request&, httplib::Response& response) { response.set_content("plain", "text/plain"); });
   LoopbackServer tls;
   tls.server().Get("/to-plain", [&](const httplib::Request&, httplib::Response& response) {
     response.set_redirect(plain.url("/"));
@@ -146,8 +144,9 @@ TEST(HttpClient, TimeLimitsCoverTheResponseAndThenTheBody) {
   options.response_timeout = 1000ms;
   options.body_timeout = 10000ms;
   const std::string response_text = failure_text(blocking_get(server.url("/slow-response"), options));
-  EXPECT_NE(response_text.find("error sending request for url (" + server.url("/slow-response") + "): operation timed out"),
-            std::string::npos)
+  EXPECT_NE(
+      response_text.find("error sending request for url (" + server.url("/slow-response") + "): operation timed out"),
+      std::string::npos)
       << response_text;
   // A generous wait for the response, so a slow handshake on a busy machine cannot end it first.
   options.response_timeout = 10000ms;
@@ -161,9 +160,8 @@ TEST(HttpClient, TimeLimitsCoverTheResponseAndThenTheBody) {
 
 TEST(HttpClient, UsesTheProxyFromTheEnvironment) {
   LoopbackServer server;
-  server.server().Get("/", [](const httplib::Request&, httplib::Response& response) {
-    response.set_content("direct", "text/plain");
-  });
+  server.server().Get(
+      "/", [](const httplib::Request&, httplib::Response& response) { response.set_content("direct", "text/plain"); });
   const std::string dead_proxy = "http://127.0.0.1:" + std::to_string(quenlor::test::closed_port());
   ScopedEnv no_proxy("no_proxy", nullptr);
   ScopedEnv no_proxy_upper("NO_PROXY", nullptr);

@@ -57,7 +57,9 @@ const TestPki& test_pki() {
     run_command("cd '" + dir + "' && openssl req -x509 -days 2" + ec +
                 " -keyout ca.key -out ca.pem -subj '/CN=Quenlor Test CA'"
                 " -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign"
-                " 2>/dev/null && openssl req" + ec + " -keyout server.key -out server.csr -subj '/CN=127.0.0.1'"
+                " 2>/dev/null && openssl req" +
+                ec +
+                " -keyout server.key -out server.csr -subj '/CN=127.0.0.1'"
                 " 2>/dev/null && openssl x509 -req -days 2 -in server.csr -CA ca.pem -CAkey ca.key"
                 " -CAcreateserial -extfile server.ext -out server.pem 2>/dev/null");
     made.ca_pem = read_text(made.ca_file);
@@ -75,7 +77,8 @@ LoopbackServer::LoopbackServer(bool tls) : tls_(tls) {
   }
   port_ = server_->bind_to_any_port("127.0.0.1");
   thread_ = std::thread([this] { server_->listen_after_bind(); });
-  while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (!server_->is_running())
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 LoopbackServer::~LoopbackServer() {

@@ -54,11 +54,12 @@ TEST(TransferLimits, ABodyPastItsLimitEndsTheTransfer) {
     ASSERT_TRUE(outcome.ok()) << outcome.error().message;
     EXPECT_EQ(outcome.value().status, 200);
     EXPECT_LE(outcome.value().body.size(), std::size_t(1) << 20);
-    EXPECT_EQ(body_failure(outcome), "error reading the response body from url (" + server->url("/big") +
-                                         "): the body is larger than 1 MiB");
+    EXPECT_EQ(body_failure(outcome),
+              "error reading the response body from url (" + server->url("/big") + "): the body is larger than 1 MiB");
   }
   const auto installer = quenlor::test::blocking_get(endless.url("/i"), plain(std::size_t(8) << 20));
-  EXPECT_NE(body_failure(installer).find("the body is larger than 8 MiB"), std::string::npos) << body_failure(installer);
+  EXPECT_NE(body_failure(installer).find("the body is larger than 8 MiB"), std::string::npos)
+      << body_failure(installer);
 }
 
 // An announced length within the limit is believed only up to a modest reservation: a server
@@ -88,8 +89,8 @@ TEST(TransferLimits, AStalledTransferEndsWithAClearError) {
   EXPECT_EQ(before_headers.error().message,
             "error sending request for url (" + silent.url("/m") + "): the transfer stalled: nothing arrived for 1 s");
   const auto in_body = quenlor::test::blocking_get(stalling.url("/i"), plain(1000, 1s));
-  EXPECT_EQ(body_failure(in_body),
-            "error reading the response body from url (" + stalling.url("/i") + "): the transfer stalled: nothing arrived for 1 s");
+  EXPECT_EQ(body_failure(in_body), "error reading the response body from url (" + stalling.url("/i") +
+                                       "): the transfer stalled: nothing arrived for 1 s");
 }
 
 // Transfers wait on the runtime without holding its threads: with one thread and twenty
@@ -108,12 +109,14 @@ TEST(TransferEngine, WaitingTransfersPinNoThread) {
   std::atomic<bool> other_work_ran{false};
   std::atomic<int> finished_when_other_ran{-1};
   std::thread runner([&] { io.run(); });
-  while (silent.accepted() < 20) std::this_thread::sleep_for(5ms);
+  while (silent.accepted() < 20)
+    std::this_thread::sleep_for(5ms);
   asio::post(io, [&] {
     finished_when_other_ran = finished.load();
     other_work_ran = true;
   });
-  while (finished < 20) std::this_thread::sleep_for(5ms);
+  while (finished < 20)
+    std::this_thread::sleep_for(5ms);
   io.stop();
   runner.join();
   EXPECT_TRUE(other_work_ran);

@@ -23,7 +23,8 @@ std::string run_node(std::string_view script) {
   }
   std::string out;
   char buffer[4096];
-  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe.get())) out.append(buffer, n);
+  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe.get()))
+    out.append(buffer, n);
   return out;
 }
 

@@ -13,10 +13,10 @@ TEST(ProxyChoice, TheSettingsTextsBecomeWhatLibcurlTakes) {
       {"https", "proxy.corp:8080", "", "proxy.corp:8080", ""},
       {"https", "http=h1:80;https=h2:443;ftp=h3:21", "", "h2:443", ""},
       {"http", "http=h1:80;https=h2:443", "", "h1:80", ""},
-      {"https", "http=h1:80", "", "", ""},                       // nothing for https: direct
-      {"https", "HTTPS=h2:443 any:3128", "", "h2:443", ""},      // scheme names in any case
-      {"https", "any:3128 https=h2:443", "", "h2:443", ""},      // the scheme's own entry wins
-      {"https", "PROXY a:1; PROXY b:2", "", "a:1", ""},          // a configuration script's answer
+      {"https", "http=h1:80", "", "", ""},                   // nothing for https: direct
+      {"https", "HTTPS=h2:443 any:3128", "", "h2:443", ""},  // scheme names in any case
+      {"https", "any:3128 https=h2:443", "", "h2:443", ""},  // the scheme's own entry wins
+      {"https", "PROXY a:1; PROXY b:2", "", "a:1", ""},      // a configuration script's answer
       {"https", "DIRECT", "", "", ""},
       {"https", "", "", "", ""},
       {"https", "p:1", "<local>;*.corp.example; 10.*  intra", "p:1", "corp.example,10.*,intra"},

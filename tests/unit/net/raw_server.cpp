@@ -42,7 +42,8 @@ bool RawConnection::send(std::string_view bytes) {
 }
 
 void RawConnection::stall() {
-  while (!stopping_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  while (!stopping_)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 RawServer::RawServer(Behaviour behaviour) : behaviour_(std::move(behaviour)) {
@@ -67,8 +68,10 @@ RawServer::~RawServer() {
     std::lock_guard lock(mutex_);
     threads.swap(threads_);
   }
-  for (auto& thread : threads) thread.join();
-  for (const int fd : connections_) close(fd);
+  for (auto& thread : threads)
+    thread.join();
+  for (const int fd : connections_)
+    close(fd);
   close(listener_);
 }
 
@@ -106,8 +109,9 @@ RawServer::Behaviour answer_then_close(std::string head, std::string body) {
 
 RawServer::Behaviour announce_then_stall(std::uint64_t announced, std::size_t sent) {
   return [announced, sent](RawConnection& connection) {
-    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                             std::to_string(announced) + "\r\n\r\n";
+    const std::string head =
+        "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::to_string(announced) +
+        "\r\n\r\n";
     if (connection.send(head + std::string(sent, 'x'))) connection.stall();
   };
 }

@@ -104,7 +104,7 @@ TEST_F(WideFolder, StartsAnInstallerWithItsParameterText) {
   fs::copy_file(PROBE_PATH, program);
   const fs::path report = folder_ / utf8_path("报告 文件.txt");
   const std::string parameters = "\"" + path_text(report) + "\" /P /R /UPDATE /ARGS \"a b\" 中文";
-  ASSERT_FALSE(start_installer(program, parameters).has_value());
+  ASSERT_TRUE(start_installer(program, parameters).ok());
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!fs::exists(report) && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -115,8 +115,8 @@ TEST_F(WideFolder, StartsAnInstallerWithItsParameterText) {
 TEST_F(WideFolder, AProgramThatCannotStartIsAFailureNamingIt) {
   const fs::path program = folder_ / utf8_path("不存在 的.exe");
   const auto failure = start_installer(program, "/P");
-  ASSERT_TRUE(failure.has_value());
-  EXPECT_NE(failure->message.find("不存在 的.exe"), std::string::npos) << failure->message;
+  ASSERT_FALSE(failure.ok());
+  EXPECT_NE(failure.error().message.find("不存在 的.exe"), std::string::npos) << failure.error().message;
 }
 
 }  // namespace

@@ -11,7 +11,8 @@ int main() {
   const auto arguments = quenlor::platform::own_arguments();
   if (arguments.empty()) return 2;
   std::string text;
-  for (std::size_t i = 1; i < arguments.size(); ++i) text += arguments[i] + "\n";
+  for (std::size_t i = 1; i < arguments.size(); ++i)
+    text += arguments[i] + "\n";
   text += "done\n";
   const std::filesystem::path target(reinterpret_cast<const char8_t*>(arguments[0].c_str()));
   const auto temporary = std::filesystem::path(target).concat(".part");

@@ -36,8 +36,9 @@ struct Core {
 
   std::string call(std::string name, nlohmann::json args, bridge::Caller caller) {
     Answer answer;
-    core.handle(bridge::Invocation{std::move(name), std::move(args), std::move(caller),
-                                   bridge::Responder([&](Result<nlohmann::ordered_json> got) { answer = std::move(got); })});
+    core.handle(
+        bridge::Invocation{std::move(name), std::move(args), std::move(caller),
+                           bridge::Responder([&](Result<nlohmann::ordered_json> got) { answer = std::move(got); })});
     if (!answer) return "<unanswered>";
     return answer->ok() ? answer->value().dump() : "rejected: " + answer->error().message;
   }
@@ -101,8 +102,8 @@ TEST(ShellCore, TheChannelTakesOnlyMessagesCarryingTheToken) {
   const auto read = core.core.read_channel(token + R"({"cmd":"open_url","args":{"url":"u"}})");
   ASSERT_TRUE(read.ok()) << read.error().message;
   EXPECT_EQ(read.value().command, "open_url");
-  for (const std::string& text : {std::string(R"({"cmd":"open_url"})"), "x" + token + "{}", token.substr(1) + "{}",
-                                  std::string()}) {
+  for (const std::string& text :
+       {std::string(R"({"cmd":"open_url"})"), "x" + token + "{}", token.substr(1) + "{}", std::string()}) {
     const auto refused = core.core.read_channel(text);
     ASSERT_FALSE(refused.ok()) << text;
     EXPECT_EQ(refused.error().message, "the message channel refused the message");
@@ -129,10 +130,13 @@ TEST(BuiltinModules, AnswerTheShellsOwnOperations) {
       {"window:title", {{"label", "external"}}, R"({"operation":"window:title","label":"external"})"},
       {"window:title", {{"label", "gone"}}, "rejected: 窗口不存在"},
       {"event:emit_to", {{"event", "e"}, {"target", "gone"}}, "rejected: 窗口不存在"},
-      {"event:emit", {{"event", "bad name!"}}, "rejected: an event name holds letters, digits, '-', '/', ':' and '_' only"},
+      {"event:emit",
+       {{"event", "bad name!"}},
+       "rejected: an event name holds letters, digits, '-', '/', ':' and '_' only"},
       {"menu:create", {}, "rejected: menu:create is not supported on this platform"},
   };
-  for (const auto& c : cases) EXPECT_EQ(core.call(c.name, c.args), c.expected) << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(core.call(c.name, c.args), c.expected) << c.name;
 }
 
 TEST(BuiltinModules, EmitReachesEveryWindowAndEmitToOnlyItsTarget) {

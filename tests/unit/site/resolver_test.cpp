@@ -60,8 +60,8 @@ TEST(Resolver, PathFormsReachTheirFiles) {
        "/static/themes/o/fonts/placeholder-font.woff", "application/font-woff"},
       {"quenlor://localhost/static/themes/o/fonts/placeholder-font.woff2?v=4.5.0",
        "/static/themes/o/fonts/placeholder-font.woff2", "application/font-woff"},
-      {"quenlor://localhost/static/themes/o/fonts/placeholder-font.ttf",
-       "/static/themes/o/fonts/placeholder-font.ttf", "application/font-sfnt"},
+      {"quenlor://localhost/static/themes/o/fonts/placeholder-font.ttf", "/static/themes/o/fonts/placeholder-font.ttf",
+       "application/font-sfnt"},
       {"quenlor://localhost/static/themes/o/fonts/placeholder-font.otf", "/static/themes/o/fonts/placeholder-font.otf",
        "application/font-sfnt"},
       {"quenlor://localhost/static/themes/o/fonts/placeholder-font.eot?#iefix",
@@ -86,10 +86,15 @@ TEST(Resolver, PathFormsReachTheirFiles) {
 }
 
 TEST(Resolver, KeyRule) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"zelk//a/./b", "/zelk/a/b"}, {"zelk\\a", "/zelk/a"}, {"a/../index.html", "/a/../index.html"},
-      {"./a/", "/a"}, {"", "/"}, {"\\\\", "/"}, {"a b", "/a b"}};
-  for (const auto& [path, key] : cases) EXPECT_EQ(entry_key(path), key) << path;
+  const std::pair<std::string, std::string> cases[] = {{"zelk//a/./b", "/zelk/a/b"},
+                                                       {"zelk\\a", "/zelk/a"},
+                                                       {"a/../index.html", "/a/../index.html"},
+                                                       {"./a/", "/a"},
+                                                       {"", "/"},
+                                                       {"\\\\", "/"},
+                                                       {"a b", "/a b"}};
+  for (const auto& [path, key] : cases)
+    EXPECT_EQ(entry_key(path), key) << path;
 }
 
 TEST(Resolver, PathExtraction) {
@@ -109,9 +114,15 @@ TEST(Resolver, PagesWithInvalidUtf8AreRepairedOtherFilesAreNot) {
   const auto& resolved = std::get<Resolved>(result);
   EXPECT_NE(text_of(resolved.body).find("bad \xEF\xBF\xBD\xEF\xBF\xBD bytes \xEF\xBF\xBD</p>"), std::string::npos);
 
-  const PackedTestStore packed(std::map<std::string, std::string>{
-      {"/index.html", "<p>home</p>"}, {"/bin.js", "a\xFF" "b"}, {"/page%41", "raw"}, {"/\xE8\xAE\xAD.html", "ok"}});
-  EXPECT_EQ(text_of(std::get<Resolved>(resolve(packed.store(), "/bin.js")).body), "a\xFF" "b");
+  const PackedTestStore packed(std::map<std::string, std::string>{{"/index.html", "<p>home</p>"},
+                                                                  {"/bin.js",
+                                                                   "a\xFF"
+                                                                   "b"},
+                                                                  {"/page%41", "raw"},
+                                                                  {"/\xE8\xAE\xAD.html", "ok"}});
+  EXPECT_EQ(text_of(std::get<Resolved>(resolve(packed.store(), "/bin.js")).body),
+            "a\xFF"
+            "b");
   // Decoded paths that are not UTF-8 become U+FFFD and find nothing of their own.
   EXPECT_EQ(std::get<Resolved>(resolve(packed.store(), "/%FF")).key, "/index.html");
   EXPECT_EQ(std::get<Resolved>(resolve(packed.store(), "/%E8%AE%AD")).key, "/\xE8\xAE\xAD.html");
@@ -121,9 +132,11 @@ TEST(Resolver, PagesWithInvalidUtf8AreRepairedOtherFilesAreNot) {
 TEST(Resolver, ContentTypeComesFromTheRequestPathNotTheFallbackKey) {
   const PackedTestStore packed(std::map<std::string, std::string>{
       {"/index.html", "<!DOCTYPE html><p>home</p>"}, {"/notes.html", "plain words"}, {"/data.json", "{}"}});
-  const auto type_of = [&](std::string_view path) { return std::get<Resolved>(resolve(packed.store(), path)).content_type; };
-  EXPECT_EQ(type_of("/missing.css"), "text/html");   // the home page's own signature wins
-  EXPECT_EQ(type_of("/notes"), "text/html");         // no signature, no extension
+  const auto type_of = [&](std::string_view path) {
+    return std::get<Resolved>(resolve(packed.store(), path)).content_type;
+  };
+  EXPECT_EQ(type_of("/missing.css"), "text/html");  // the home page's own signature wins
+  EXPECT_EQ(type_of("/notes"), "text/html");        // no signature, no extension
   EXPECT_EQ(type_of("/data.json"), "application/json");
   EXPECT_EQ(type_of("/missing.svg"), "image/svg+xml");  // forced by extension
 }
@@ -131,7 +144,8 @@ TEST(Resolver, ContentTypeComesFromTheRequestPathNotTheFallbackKey) {
 TEST(SiteResponse, FoundFileHeadersInOrder) {
   ServeSettings context = kMain;
   context.extra_headers = {{"X-Extra", "1"}};
-  const auto response = handle_site_request(placeholder().store(), "quenlor://localhost/static/themes/o/js/js.js", context);
+  const auto response =
+      handle_site_request(placeholder().store(), "quenlor://localhost/static/themes/o/js/js.js", context);
   EXPECT_EQ(response.status, 200);
   ASSERT_EQ(response.headers.size(), 3u);
   EXPECT_EQ(response.headers[0].name, "X-Extra");
@@ -174,15 +188,28 @@ TEST(ContentType, SignatureRowsInOrder) {
 
   auto bytes = [](std::string s) { return std::vector<std::uint8_t>(s.begin(), s.end()); };
   const std::pair<std::string, std::string> sniffed[] = {
-      {"  \n<!doctype html><p>", "text/html"}, {"<p>para", "text/html"}, {"<p class=x>", "text/html"},
-      {"<!-- c -->", "text/html"}, {"<pre>", ""}, {"<bx>", ""}, {"<b>", "text/html"},
-      {std::string("\x1F\x8B\x08\x00", 4), "application/gzip"}, {std::string("\x1F\x8B\x07", 3), ""},
-      {std::string("\x89PNG\r\n", 6), "image/png"}, {"wOFF" + std::string("\x00\x01\x00\x00", 4), "application/font-woff"},
+      {"  \n<!doctype html><p>", "text/html"},
+      {"<p>para", "text/html"},
+      {"<p class=x>", "text/html"},
+      {"<!-- c -->", "text/html"},
+      {"<pre>", ""},
+      {"<bx>", ""},
+      {"<b>", "text/html"},
+      {std::string("\x1F\x8B\x08\x00", 4), "application/gzip"},
+      {std::string("\x1F\x8B\x07", 3), ""},
+      {std::string("\x89PNG\r\n", 6), "image/png"},
+      {"wOFF" + std::string("\x00\x01\x00\x00", 4), "application/font-woff"},
       {"wOF2" + std::string("\x00\x01\x00\x00", 4), "application/font-woff"},
-      {std::string("\x00\x01\x00\x00\x00", 5), "application/font-sfnt"}, {std::string("OTTO\x00", 5), "application/font-sfnt"},
-      {"GIF89a", "image/gif"}, {"%PDF-1.7", "application/pdf"}, {"PK\x03\x04rest", "application/zip"},
-      {"MZ", "application/vnd.microsoft.portable-executable"}, {"#!/bin/sh", "application/x-sh"},
-      {"<?xml version", "text/xml"}, {"var x = 1;", ""}, {"", ""}};
+      {std::string("\x00\x01\x00\x00\x00", 5), "application/font-sfnt"},
+      {std::string("OTTO\x00", 5), "application/font-sfnt"},
+      {"GIF89a", "image/gif"},
+      {"%PDF-1.7", "application/pdf"},
+      {"PK\x03\x04rest", "application/zip"},
+      {"MZ", "application/vnd.microsoft.portable-executable"},
+      {"#!/bin/sh", "application/x-sh"},
+      {"<?xml version", "text/xml"},
+      {"var x = 1;", ""},
+      {"", ""}};
   for (const auto& [body, type] : sniffed) {
     const Signature* row = sniff(bytes(body));
     EXPECT_EQ(row ? std::string(row->content_type) : std::string(), type) << body;
@@ -202,14 +229,28 @@ TEST(ContentType, SignatureRowsInOrder) {
 }
 
 TEST(ContentType, ExtensionTable) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"a.css", "text/css"}, {"a.less", "text/css"}, {"a.sass", "text/css"}, {"a.styl", "text/css"},
-      {"a.csv", "text/csv"}, {"a.html", "text/html"}, {"a.ico", "image/vnd.microsoft.icon"},
-      {"a.js", "text/javascript"}, {"a.mjs", "text/javascript"}, {"a.json", "application/json"},
-      {"a.jsonld", "application/ld+json"}, {"a.mp4", "video/mp4"}, {"a.bin", "application/octet-stream"},
-      {"a.rtf", "application/rtf"}, {"a.svg", "image/svg+xml"}, {"a.txt", "text/plain"},
-      {"a.JS", "text/html"}, {"no-extension", "text/html"}, {"dir.d/file", "text/html"}, {"a.", "text/html"}};
-  for (const auto& [path, type] : cases) EXPECT_EQ(content_type_for_extension(path), type) << path;
+  const std::pair<const char*, const char*> cases[] = {{"a.css", "text/css"},
+                                                       {"a.less", "text/css"},
+                                                       {"a.sass", "text/css"},
+                                                       {"a.styl", "text/css"},
+                                                       {"a.csv", "text/csv"},
+                                                       {"a.html", "text/html"},
+                                                       {"a.ico", "image/vnd.microsoft.icon"},
+                                                       {"a.js", "text/javascript"},
+                                                       {"a.mjs", "text/javascript"},
+                                                       {"a.json", "application/json"},
+                                                       {"a.jsonld", "application/ld+json"},
+                                                       {"a.mp4", "video/mp4"},
+                                                       {"a.bin", "application/octet-stream"},
+                                                       {"a.rtf", "application/rtf"},
+                                                       {"a.svg", "image/svg+xml"},
+                                                       {"a.txt", "text/plain"},
+                                                       {"a.JS", "text/html"},
+                                                       {"no-extension", "text/html"},
+                                                       {"dir.d/file", "text/html"},
+                                                       {"a.", "text/html"}};
+  for (const auto& [path, type] : cases)
+    EXPECT_EQ(content_type_for_extension(path), type) << path;
 }
 
 }  // namespace

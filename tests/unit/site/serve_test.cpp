@@ -39,7 +39,8 @@ Served start_server(std::vector<std::string> args) {
   posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
   args.insert(args.begin(), QUENLOR_SERVE_PATH);
   std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
+  for (auto& a : args)
+    argv.push_back(a.data());
   argv.push_back(nullptr);
   Served served;
   const int rc = posix_spawn(&served.pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -49,7 +50,8 @@ Served start_server(std::vector<std::string> args) {
   served.output = pipe_fds[0];
   std::string line;
   char c;
-  while (read(served.output, &c, 1) == 1 && c != '\n') line.push_back(c);
+  while (read(served.output, &c, 1) == 1 && c != '\n')
+    line.push_back(c);
   std::smatch match;
   if (std::regex_search(line, match, std::regex(R"(127\.0\.0\.1:(\d+))"))) served.port = std::stoi(match[1]);
   return served;
@@ -88,7 +90,8 @@ std::string raw_exchange(int port, const std::string& request) {
       send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
     char buffer[4096];
     ssize_t n = 0;
-    while ((n = recv(fd, buffer, sizeof(buffer), 0)) > 0) answer.append(buffer, static_cast<std::size_t>(n));
+    while ((n = recv(fd, buffer, sizeof(buffer), 0)) > 0)
+      answer.append(buffer, static_cast<std::size_t>(n));
   }
   close(fd);
   return answer;
@@ -170,16 +173,17 @@ TEST(QuenlorServe, RequestsWithoutABodyAndUnknownMethodsGetTheResolversAnswer) {
   const std::string expected = file_text("static/themes/o/js/js.js");
   for (const char* method : {"POST", "PATCH", "PUT", "DELETE", "PROPFIND", "BREW", "GET"}) {
     const std::string answer = raw_exchange(
-        served.port, std::string(method) + " /static/themes/o/js/js.js HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+        served.port,
+        std::string(method) + " /static/themes/o/js/js.js HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
     EXPECT_EQ(answer.rfind("HTTP/1.1 200 ", 0), 0u) << method << ": " << answer.substr(0, answer.find('\r'));
     EXPECT_NE(answer.find("Content-Type: text/javascript\r\n"), std::string::npos) << method;
     EXPECT_EQ(body_of(answer), expected) << method;
   }
   // A body, announced or chunked, changes nothing.
-  const std::string with_body = raw_exchange(
-      served.port,
-      "POST /static/themes/o/js/js.js HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
-      "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n");
+  const std::string with_body =
+      raw_exchange(served.port,
+                   "POST /static/themes/o/js/js.js HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                   "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n");
   EXPECT_EQ(body_of(with_body), expected);
   stop_server(served);
 }

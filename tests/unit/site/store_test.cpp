@@ -71,12 +71,15 @@ TEST(PerfectHash, PlacesThousandsOfRandomKeysAndRejectsEveryNonKey) {
   auto random_key = [&] {
     std::string key = "/";
     const std::size_t length = 1 + random() % 40;
-    for (std::size_t i = 0; i < length; ++i) key.push_back(static_cast<char>('!' + random() % 94));
+    for (std::size_t i = 0; i < length; ++i)
+      key.push_back(static_cast<char>('!' + random() % 94));
     return key;
   };
-  while (unique.size() < 3000) unique.insert(random_key());
+  while (unique.size() < 3000)
+    unique.insert(random_key());
   std::map<std::string, std::string> files;
-  for (const auto& key : unique) files[key] = "content of " + key;
+  for (const auto& key : unique)
+    files[key] = "content of " + key;
   const PackedTestStore packed(files);
   EXPECT_EQ(packed.packed().hash.displacements.size(), 600u);  // one pair per five keys
 
@@ -97,10 +100,12 @@ TEST(PerfectHash, PlacesThousandsOfRandomKeysAndRejectsEveryNonKey) {
 TEST(PerfectHash, RoundsThePairCountUpAndHandlesTinyTables) {
   for (std::size_t n : {1u, 4u, 5u, 6u, 11u}) {
     std::map<std::string, std::string> files;
-    for (std::size_t i = 0; i < n; ++i) files["/f" + std::to_string(i)] = std::to_string(i);
+    for (std::size_t i = 0; i < n; ++i)
+      files["/f" + std::to_string(i)] = std::to_string(i);
     const PackedTestStore packed(files);
     EXPECT_EQ(packed.packed().hash.displacements.size(), (n + 4) / 5);
-    for (const auto& [key, content] : files) EXPECT_TRUE(packed.store().look_up(key)) << key;
+    for (const auto& [key, content] : files)
+      EXPECT_TRUE(packed.store().look_up(key)) << key;
   }
 }
 
@@ -112,7 +117,8 @@ TEST(SiteStoreLookUp, EmptyTableAnswersAbsent) {
 
 TEST(SiteStoreLookUp, CorruptOrTruncatedStreamsAreAbsentNeverPartial) {
   std::string varied;
-  for (int i = 0; i < 5000; ++i) varied += std::to_string(i * 7919) + ",";
+  for (int i = 0; i < 5000; ++i)
+    varied += std::to_string(i * 7919) + ",";
   struct Case {
     const char* name;
     void (*damage)(PackedTestStore&);
@@ -120,9 +126,11 @@ TEST(SiteStoreLookUp, CorruptOrTruncatedStreamsAreAbsentNeverPartial) {
   const Case cases[] = {
       {"truncated", [](PackedTestStore& s) { s.slots()[0].compressed_size /= 2; }},
       {"one byte short", [](PackedTestStore& s) { s.slots()[0].compressed_size -= 1; }},
-      {"bytes flipped", [](PackedTestStore& s) {
+      {"bytes flipped",
+       [](PackedTestStore& s) {
          const auto& slot = s.slots()[0];
-         for (std::uint32_t i = slot.offset + 2; i < slot.offset + slot.compressed_size; i += 3) s.blob()[i] ^= 0x5A;
+         for (std::uint32_t i = slot.offset + 2; i < slot.offset + slot.compressed_size; i += 3)
+           s.blob()[i] ^= 0x5A;
        }},
       {"longer than recorded", [](PackedTestStore& s) { s.slots()[0].size -= 1; }},
       {"shorter than recorded", [](PackedTestStore& s) { s.slots()[0].size += 1; }},
@@ -149,11 +157,13 @@ TEST(ScriptHashes, OneItemPerScriptInKeyOrderWithIdenticalScriptsRepeated) {
   EXPECT_TRUE(items[0].text.starts_with("'sha256-") && items[0].text.ends_with("='"));
   EXPECT_EQ(packed.store().hashes_for_page("/index.html").size(), 2u);
 
-  const PackedTestStore ordered(std::map<std::string, std::string>{
-      {"/b.js", "b"}, {"/a.js", "a"}, {"/c.css", "c"}, {"/a/z.js", "z"}});
+  const PackedTestStore ordered(
+      std::map<std::string, std::string>{{"/b.js", "b"}, {"/a.js", "a"}, {"/c.css", "c"}, {"/a/z.js", "z"}});
   const auto list = ordered.store().script_hashes();
   ASSERT_EQ(list.size(), 3u);
-  auto hash = [](std::string s) { return quenlor::pack::script_hash_text(std::vector<std::uint8_t>(s.begin(), s.end())); };
+  auto hash = [](std::string s) {
+    return quenlor::pack::script_hash_text(std::vector<std::uint8_t>(s.begin(), s.end()));
+  };
   EXPECT_EQ(list[0].text, hash("a"));  // "/a.js" < "/a/z.js" < "/b.js" in byte order
   EXPECT_EQ(list[1].text, hash("z"));
   EXPECT_EQ(list[2].text, hash("b"));

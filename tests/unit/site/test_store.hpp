@@ -27,7 +27,8 @@ class PackedTestStore {
       if (key.ends_with(".js")) site.script_hashes.push_back(pack::script_hash_text(bytes));
     }
     std::vector<std::string> keys;
-    for (const auto& f : site.files) keys.push_back(f.key);
+    for (const auto& f : site.files)
+      keys.push_back(f.key);
     site.hash = pack::generate_perfect_hash(keys);
     adopt(std::move(site));
   }
@@ -52,10 +53,10 @@ class PackedTestStore {
       slots_.push_back({file.key, offset, static_cast<std::uint32_t>(file.stream.size()), file.size});
       offset += static_cast<std::uint32_t>(file.stream.size());
     }
-    for (const auto& text : site_.script_hashes) hashes_.push_back({site::HashKind::script, text});
+    for (const auto& text : site_.script_hashes)
+      hashes_.push_back({site::HashKind::script, text});
     store_ = std::make_unique<site::SiteStore>(
-        site::PerfectHashMap<site::StoreEntry>{site_.hash.hash_key, site_.hash.displacements, slots_}, blob_,
-        hashes_);
+        site::PerfectHashMap<site::StoreEntry>{site_.hash.hash_key, site_.hash.displacements, slots_}, blob_, hashes_);
   }
 
   pack::PackedSite site_;

@@ -25,7 +25,6 @@ class RecordingApp final : public shell::AppHandle {
   bool evaluations_fail = false;  // the web view refuses every evaluation request
 
   void post(std::function<void()> task) override { task(); }
-  bool evaluations_fail = false;  // the web view refuses every evaluation request
   bool evaluate_script(std::string_view label, std::string script) override {
     if (!windows.count(label)) return false;
     evaluated.emplace_back(label, std::move(script));

@@ -95,10 +95,9 @@ TEST_F(DesktopCopyTest, ABodyThatTakesTooLongIsNotSaved) {
   server_->offer("31.37.0", "MZ" + std::string(4096, 'x'), *key_);
   server_->set_body_delay(4500ms);  // the fixture's limit is two seconds
   const std::string text = text_of(download_and_install_update(*make_service()));
-  EXPECT_EQ(text.rfind("error reading the response body from url (" + server_->installer_url() +
-                           "): operation timed out",
-                       0),
-            0u)
+  EXPECT_EQ(
+      text.rfind("error reading the response body from url (" + server_->installer_url() + "): operation timed out", 0),
+      0u)
       << text;
   EXPECT_FALSE(std::filesystem::exists(desktop() / "Quenlor_31.37.0_x64-setup.exe"));
 }

@@ -73,10 +73,14 @@ TEST_F(InstallTest, RejectsWithTheFlowsTextsAndWritesNothingUnverified) {
       {"not an installer", [&] { server_->offer("31.37.0", "#!/bin/sh\necho hi\n", *key_); },
        "invalid updater binary format", false},
       {"archive without an installer",
-       [&] { server_->offer("31.37.0", quenlor::test::make_zip({{"notes.txt", "x"}, {"tool.EXE", "x"}}), *key_); },
+       [&] {
+         server_->offer("31.37.0", quenlor::test::make_zip({{"notes.txt", "x"}, {"tool.EXE", "x"}}), *key_);
+       },
        "binary for the current target not found in the archive", true},
       {"archive escaping its folder",
-       [&] { server_->offer("31.37.0", quenlor::test::make_zip({{"../escaped.exe", "x"}}), *key_); },
+       [&] {
+         server_->offer("31.37.0", quenlor::test::make_zip({{"../escaped.exe", "x"}}), *key_);
+       },
        "cannot unpack the update archive: entry \"../escaped.exe\" would be written outside the working folder", true},
   };
   for (const auto& c : cases) {

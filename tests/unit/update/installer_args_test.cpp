@@ -25,8 +25,8 @@ TEST(RecogniseInstaller, ByTheFirstBytes) {
       {"#!/bin/sh", std::nullopt},
   };
   for (const auto& [bytes, expected] : cases) {
-    auto outcome = quenlor::update::recognise_installer(
-        {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    auto outcome =
+        quenlor::update::recognise_installer({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
     if (expected) {
       ASSERT_TRUE(outcome.ok()) << bytes;
       EXPECT_EQ(outcome.value(), *expected) << bytes;
@@ -68,14 +68,17 @@ TEST(InstallerArguments, NsisParameterTextsPerMode) {
 
 TEST(InstallerArguments, MsiCommandAndArgumentList) {
   using quenlor::update::msi_command;
-  const std::string package = "C:\\Users\\Jane Doe\\Temp\\Quenlor-31.37.0-updater-a1b2c3\\Quenlor-31.37.0-installer.msi";
+  const std::string package =
+      "C:\\Users\\Jane Doe\\Temp\\Quenlor-31.37.0-updater-a1b2c3\\Quenlor-31.37.0-installer.msi";
   const auto passive = msi_command(package, InstallMode::Passive, {}, {}, std::string("C:\\Windows"));
   EXPECT_EQ(passive.program, "C:\\Windows\\System32\\msiexec.exe");
   EXPECT_EQ(passive.parameters, "/i \"" + package + "\" /passive /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS=\"\"");
-  EXPECT_EQ(quenlor::platform::split_windows_command_line(passive.parameters),
-            (std::vector<std::string>{"/i", package, "/passive", "/promptrestart", "AUTOLAUNCHAPP=True", "LAUNCHAPPARGS="}));
+  EXPECT_EQ(
+      quenlor::platform::split_windows_command_line(passive.parameters),
+      (std::vector<std::string>{"/i", package, "/passive", "/promptrestart", "AUTOLAUNCHAPP=True", "LAUNCHAPPARGS="}));
 
-  const auto quiet = msi_command("C:\\t\\p.msi", InstallMode::Quiet, {"--flag", "two words"}, {"EXTRA=1"}, std::nullopt);
+  const auto quiet =
+      msi_command("C:\\t\\p.msi", InstallMode::Quiet, {"--flag", "two words"}, {"EXTRA=1"}, std::nullopt);
   EXPECT_EQ(quiet.program, "msiexec.exe");
   EXPECT_EQ(quiet.parameters,
             "/i \"C:\\t\\p.msi\" /quiet /promptrestart EXTRA=1 AUTOLAUNCHAPP=True "

@@ -15,15 +15,19 @@ namespace {
 
 using namespace std::chrono_literals;
 using quenlor::test::ExitCalled;
-using quenlor::test::ServiceTest;
 using quenlor::test::read_text;
+using quenlor::test::ServiceTest;
 using quenlor::test::text_of;
 using quenlor::test::write_text;
 
 using LinuxInstallTest = ServiceTest;
 
 std::string elf_for_machine(unsigned machine) {
-  std::string header = std::string("\x7f" "ELF\x02\x01\x01", 7) + std::string(13, '\0');
+  std::string header = std::string(
+                           "\x7f"
+                           "ELF\x02\x01\x01",
+                           7) +
+                       std::string(13, '\0');
   header[18] = static_cast<char>(machine & 0xff);
   header[19] = static_cast<char>(machine >> 8);
   return header + "rest of the program";
@@ -69,7 +73,8 @@ class PortableInstallTest : public ServiceTest {
   std::filesystem::path program() const { return bin_ / "quenlor"; }
   std::vector<std::string> bin_listing() const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(bin_)) names.push_back(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(bin_))
+      names.push_back(entry.path().filename());
     return names;
   }
   std::filesystem::path bin_;

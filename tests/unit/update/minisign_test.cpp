@@ -24,7 +24,8 @@ std::string verdict(const std::string& key, const std::string& signature, const 
 std::string with_line(const std::string& signature_base64, std::size_t index, const std::string& line) {
   std::string text = unbase64(signature_base64);
   std::size_t start = 0;
-  for (std::size_t i = 0; i < index; ++i) start = text.find('\n', start) + 1;
+  for (std::size_t i = 0; i < index; ++i)
+    start = text.find('\n', start) + 1;
   const std::size_t end = text.find('\n', start);
   return base64(text.replace(start, end - start, line));
 }

@@ -10,17 +10,18 @@ namespace {
 using nlohmann::json;
 using quenlor::test::run_node;
 
-const std::string kTricky =
-    "it's \\ a \"test\"\nline two\r\nthree\u2028four\u2029five</script><!-- \t\x01 end 暂无 ✅";
+const std::string kTricky = "it's \\ a \"test\"\nline two\r\nthree\u2028four\u2029five</script><!-- \t\x01 end 暂无 ✅";
 
 TEST(EscapeJsSingleQuoted, AScriptEngineReadsBackTheExactText) {
   const std::string cases[] = {"", "plain", kTricky, "'", "\\", "\\'", "</SCRIPT>", "a\u2028", "\x7f"};
   std::string script = "const texts = [\n";
-  for (const auto& text : cases) script += "  '" + quenlor::util::escape_js_single_quoted(text) + "',\n";
+  for (const auto& text : cases)
+    script += "  '" + quenlor::util::escape_js_single_quoted(text) + "',\n";
   script += "];\nprocess.stdout.write(JSON.stringify(texts));\n";
   const json read = json::parse(run_node(script));
   ASSERT_EQ(read.size(), std::size(cases));
-  for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(read[i].get<std::string>(), cases[i]) << i;
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(read[i].get<std::string>(), cases[i]) << i;
 
   const std::string escaped = quenlor::util::escape_js_single_quoted(kTricky);
   for (const char* forbidden : {"</", "<!--", "\n", "\r", "\u2028", "\u2029", "'"}) {
@@ -40,12 +41,18 @@ json page_calls(const std::string& prompt, bool confirm, const std::string& outc
   const std::string script =
       "const calls = [];\n"
       "const page = {\n"
-      "  confirm: (text) => { calls.push(['confirm', text]); return " + std::string(confirm ? "true" : "false") + "; },\n"
+      "  confirm: (text) => { calls.push(['confirm', text]); return " +
+      std::string(confirm ? "true" : "false") +
+      "; },\n"
       "  alert: (text) => { calls.push(['alert', text]); },\n"
       "  __QUENLOR__: { invoke: (cmd, args) => { calls.push(['invoke', cmd, args === undefined ? null : args]);\n"
-      "                                          return " + outcome + "; } },\n"
+      "                                          return " +
+      outcome +
+      "; } },\n"
       "};\n"
-      "(function (window) {\n" + prompt + "\n})(page);\n"
+      "(function (window) {\n" +
+      prompt +
+      "\n})(page);\n"
       "setTimeout(() => process.stdout.write(JSON.stringify(calls)), 20);\n";
   return json::parse(run_node(script));
 }

@@ -12,8 +12,8 @@ using nlohmann::json;
 using quenlor::Failure;
 using quenlor::update::PlatformEntry;
 using quenlor::update::PlatformIdentity;
-using quenlor::update::RemoteRelease;
 using quenlor::update::read_release;
+using quenlor::update::RemoteRelease;
 
 std::string reading_of(const json& manifest) {
   auto outcome = read_release(manifest);
@@ -43,7 +43,8 @@ TEST(ReadRelease, ReadsVersionsAndReportsEachMalformedMember) {
       {with({{"version", "1.0.0"}, {"pub_date", "yesterday"}}), "invalid value for `pub_date`: "},
       {with({{"version", "1.0.0"}, {"pub_date", nullptr}}), "ok 1.0.0"},
       {json{{"version", "1.0.0"}, {"signature", "c2ln"}}, "the `url` field was not set on the updater response"},
-      {json{{"version", "1.0.0"}, {"url", "https://h/i.exe"}}, "the `signature` field was not set on the updater response"},
+      {json{{"version", "1.0.0"}, {"url", "https://h/i.exe"}},
+       "the `signature` field was not set on the updater response"},
       {json{{"version", "1.0.0"}, {"url", "no url"}, {"signature", "s"}}, "invalid value for `url`: invalid URL"},
       {json{{"version", "1.0.0"}, {"platforms", json::object()}}, "ok 1.0.0"},
       {json{{"version", "1.0.0"}, {"platforms", {{"linux-x86_64", {{"url", "https://h/i"}}}}}},
@@ -100,8 +101,7 @@ TEST(ChoosePlatformEntry, TriesTheKindKeyThenThePlainKey) {
   for (const auto& c : cases) {
     const auto release = read_release(c.manifest).value();
     auto chosen = quenlor::update::choose_platform_entry(release, PlatformIdentity{"windows", "x86_64", c.kind});
-    const std::string got =
-        chosen.ok() ? chosen.value().url : chosen.error().message;
+    const std::string got = chosen.ok() ? chosen.value().url : chosen.error().message;
     EXPECT_EQ(got, c.expected) << c.manifest.dump() << " as " << c.kind;
   }
 }

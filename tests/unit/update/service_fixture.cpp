@@ -73,13 +73,15 @@ std::vector<std::string> ServiceTest::log_lines() const {
 }
 
 bool ServiceTest::wait_for_log(std::size_t count) const {
-  for (int i = 0; i < 1000 && log_lines().size() < count; ++i) std::this_thread::sleep_for(10ms);
+  for (int i = 0; i < 1000 && log_lines().size() < count; ++i)
+    std::this_thread::sleep_for(10ms);
   return log_lines().size() >= count;
 }
 
 std::vector<std::filesystem::path> ServiceTest::working_folders() const {
   std::vector<std::filesystem::path> found;
-  for (const auto& entry : std::filesystem::directory_iterator(folder_->path() / "tmp")) found.push_back(entry.path());
+  for (const auto& entry : std::filesystem::directory_iterator(folder_->path() / "tmp"))
+    found.push_back(entry.path());
   return found;
 }
 
@@ -90,7 +92,8 @@ std::string ServiceTest::script_installer_zip() const {
 }
 
 bool ServiceTest::wait_for_args() const {
-  for (int i = 0; i < 500 && !std::filesystem::exists(args_file()); ++i) std::this_thread::sleep_for(10ms);
+  for (int i = 0; i < 500 && !std::filesystem::exists(args_file()); ++i)
+    std::this_thread::sleep_for(10ms);
   return std::filesystem::exists(args_file());
 }
 
@@ -99,8 +102,10 @@ Result<update::Answer> wait_for_reply(const std::function<void(update::Reply)>& 
   auto replies = std::make_shared<std::atomic<int>>(0);
   auto answer = promise->get_future();
   start([promise, replies](Result<update::Answer> outcome) {
-    if (++*replies == 1) promise->set_value(std::move(outcome));
-    else ADD_FAILURE() << "a second reply";
+    if (++*replies == 1)
+      promise->set_value(std::move(outcome));
+    else
+      ADD_FAILURE() << "a second reply";
   });
   if (answer.wait_for(60s) != std::future_status::ready) return Failure{"(no reply within a minute)"};
   return answer.get();
@@ -120,9 +125,8 @@ Result<update::Answer> ServiceTest::do_install_update(update::UpdateService& ser
 
 Result<update::Answer> ServiceTest::call_operation(update::UpdateService& service, std::string_view operation,
                                                    const nlohmann::json& args) {
-  return wait_for_reply([&](update::Reply reply) {
-    service.call_operation(std::string(operation), args, host_, std::move(reply));
-  });
+  return wait_for_reply(
+      [&](update::Reply reply) { service.call_operation(std::string(operation), args, host_, std::move(reply)); });
 }
 
 std::string text_of(const Result<nlohmann::ordered_json>& outcome) {

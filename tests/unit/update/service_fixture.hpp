@@ -55,8 +55,8 @@ class ServiceTest : public ::testing::Test {
 
   std::unique_ptr<UpdateServer> server_;
   std::shared_ptr<RecordingHost> host_ = std::make_shared<RecordingHost>();
-  std::string installer_kind_ = "unknown";     // the kind the next make_service() reports
-  update::LinuxInstallSettings linux_;         // and how it installs as "portable" or "deb"
+  std::string installer_kind_ = "unknown";  // the kind the next make_service() reports
+  update::LinuxInstallSettings linux_;      // and how it installs as "portable" or "deb"
   mutable std::mutex log_mutex_;
   std::vector<std::string> log_;
 };

@@ -33,9 +33,8 @@ TEST(UpdateServiceCreate, RefusesSettingsItCannotUse) {
     ASSERT_TRUE(!made.ok()) << settings.dump();
     EXPECT_EQ(made.error().message.substr(0, expected.size()), expected) << settings.dump();
   }
-  const json plain_allowed = {{"endpoints", {"http://127.0.0.1/zelk_windows.json"}},
-                              {"pubkey", key},
-                              {"dangerous_allow_plain_http", true}};
+  const json plain_allowed = {
+      {"endpoints", {"http://127.0.0.1/zelk_windows.json"}}, {"pubkey", key}, {"dangerous_allow_plain_http", true}};
   EXPECT_TRUE(quenlor::update::UpdateService::create(plain_allowed, "31.36.0").ok());
   EXPECT_FALSE(
       quenlor::update::UpdateService::create(json{{"endpoints", json::array()}, {"pubkey", key}}, "31.x").ok());
@@ -66,17 +65,27 @@ TEST_F(ServiceTest, StartupCheckWritesItsLinesAndPromptsForANewerRelease) {
     std::optional<std::string> prompt;  // the first prompt's script, when one is expected
   };
   const Case cases[] = {
-      {"newer with notes", [&] { server_->offer("31.37.0", "MZ", *key_), server_->set_notes("Fixes"); }, {},
-       "[Updater] New version found: 31.37.0", quenlor::update::first_prompt_script("31.37.0", "Fixes")},
-      {"newer without notes", [&] { server_->offer("31.37.0", "MZ", *key_); }, {},
-       "[Updater] New version found: 31.37.0", quenlor::update::first_prompt_script("31.37.0", "暂无更新说明")},
-      {"empty notes", [&] { server_->offer("31.37.0", "MZ", *key_), server_->set_notes(""); }, {},
-       "[Updater] New version found: 31.37.0", quenlor::update::first_prompt_script("31.37.0", "")},
+      {"newer with notes",
+       [&] { server_->offer("31.37.0", "MZ", *key_), server_->set_notes("Fixes"); },
+       {},
+       "[Updater] New version found: 31.37.0",
+       quenlor::update::first_prompt_script("31.37.0", "Fixes")},
+      {"newer without notes",
+       [&] { server_->offer("31.37.0", "MZ", *key_); },
+       {},
+       "[Updater] New version found: 31.37.0",
+       quenlor::update::first_prompt_script("31.37.0", "暂无更新说明")},
+      {"empty notes",
+       [&] { server_->offer("31.37.0", "MZ", *key_), server_->set_notes(""); },
+       {},
+       "[Updater] New version found: 31.37.0",
+       quenlor::update::first_prompt_script("31.37.0", "")},
       {"no newer", [&] { server_->offer("31.36.0", "MZ", *key_); }, {}, "[Updater] No updates available", std::nullopt},
       {"no endpoints", [] {}, std::vector<std::string>{},
        "[Updater] Builder failed: Updater does not have any endpoints set.", std::nullopt},
       {"unreachable", [] {},
-       std::vector<std::string>{"https://127.0.0.1:" + std::to_string(quenlor::test::closed_port()) + "/zelk_windows.json"},
+       std::vector<std::string>{"https://127.0.0.1:" + std::to_string(quenlor::test::closed_port()) +
+                                "/zelk_windows.json"},
        "[Updater] Check failed: error sending request for url (", std::nullopt},
   };
   for (const auto& c : cases) {
@@ -129,14 +138,16 @@ TEST_F(ServiceTest, OperationsCheckDownloadAndInstall) {
   EXPECT_EQ(downloaded.value()["version"], "31.37.0");
   EXPECT_TRUE(working_folders().empty()) << "downloading writes nothing";
 
-  EXPECT_EQ(text_of(call_operation(*service, kOperationInstall, json{{"id", 999}})).rfind("no verified download", 0), 0u);
+  EXPECT_EQ(text_of(call_operation(*service, kOperationInstall, json{{"id", 999}})).rfind("no verified download", 0),
+            0u);
   EXPECT_EQ(text_of(call_operation(*service, kOperationInstall, json::object())).rfind("invalid args", 0), 0u);
   (void)call_operation(*service, kOperationInstall, json{{"id", id}});
   EXPECT_EQ(host_->exit_status(), 0);
   ASSERT_TRUE(wait_for_args());
   EXPECT_EQ(quenlor::test::read_text(args_file()), "/P\n/R\n/UPDATE\n/ARGS\n");
 
-  EXPECT_EQ(text_of(call_operation(*service, "updater:other", json::object())), "unknown update operation updater:other");
+  EXPECT_EQ(text_of(call_operation(*service, "updater:other", json::object())),
+            "unknown update operation updater:other");
 
   std::filesystem::remove(args_file());
   host_ = std::make_shared<quenlor::test::RecordingHost>();
@@ -150,11 +161,11 @@ TEST_F(ServiceTest, OperationsCheckDownloadAndInstall) {
 TEST_F(ServiceTest, AnUndecodableManifestIsAnErrorInEveryFlow) {
   using namespace quenlor::update;
   server_->set_manifest_text(R"({"version":"31.37.0","url":"https://127.0.0.1/i","signature":"s","size":1e400})");
-  const std::string expected = "error decoding response body from url (" + server_->manifest_url() +
-                               "): number out of range at line 1 column ";
+  const std::string expected =
+      "error decoding response body from url (" + server_->manifest_url() + "): number out of range at line 1 column ";
   auto service = make_service();
-  for (const auto& answer : {check_for_update(*service), download_and_install_update(*service), do_install_update(*service),
-                             call_operation(*service, kOperationCheck, json::object()),
+  for (const auto& answer : {check_for_update(*service), download_and_install_update(*service),
+                             do_install_update(*service), call_operation(*service, kOperationCheck, json::object()),
                              call_operation(*service, kOperationDownload, json::object())}) {
     EXPECT_EQ(text_of(answer).rfind(expected, 0), 0u) << text_of(answer);
   }

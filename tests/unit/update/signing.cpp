@@ -35,9 +35,8 @@ std::string sign(const SigningKey& key, std::string_view data, bool legacy, std:
   const auto file = folder / "payload.bin";
   const auto signature = folder / "payload.bin.minisig";
   write_text(file, data);
-  run_command("minisign -S -s '" + key.secret_file.string() + "' -m '" + file.string() + "' -x '" +
-              signature.string() + "' -t '" + std::string(trusted_comment) + "'" + (legacy ? " -l" : "") +
-              " >/dev/null");
+  run_command("minisign -S -s '" + key.secret_file.string() + "' -m '" + file.string() + "' -x '" + signature.string() +
+              "' -t '" + std::string(trusted_comment) + "'" + (legacy ? " -l" : "") + " >/dev/null");
   return base64(read_text(signature));
 }
 

@@ -25,7 +25,9 @@ quenlor::Result<std::optional<UpdateRecord>> run_check(const CheckContext& c) {
   std::optional<quenlor::Result<std::optional<UpdateRecord>>> answer;
   {
     quenlor::net::TransferEngine engine(io.get_executor());
-    auto run = [&]() -> asio::awaitable<void> { answer.emplace(co_await quenlor::update::run_update_check(c, engine)); };
+    auto run = [&]() -> asio::awaitable<void> {
+      answer.emplace(co_await quenlor::update::run_update_check(c, engine));
+    };
     asio::co_spawn(io, run(), asio::detached);
     io.run();
   }
@@ -125,8 +127,8 @@ TEST_F(UpdateCheck, EndpointLoopFollowsTheOrderAndItsEarlyEnds) {
 
 TEST_F(UpdateCheck, OffersOnlyNewerVersionsAgainstTheRunningOne) {
   const std::pair<std::string, bool> versions[] = {
-      {"v31.37.0", true},       {"31.36.0", false},      {"31.35.9", false}, {"31.37.0-beta.1", true},
-      {"31.36.0-rc.1", false}, {"31.36.0+2", true},     {"vv32.0.0", true},
+      {"v31.37.0", true},      {"31.36.0", false},  {"31.35.9", false}, {"31.37.0-beta.1", true},
+      {"31.36.0-rc.1", false}, {"31.36.0+2", true}, {"vv32.0.0", true},
   };
   for (const auto& [version, newer] : versions) {
     const std::string path = "/v" + std::to_string(hits_.size());
@@ -176,7 +178,8 @@ TEST_F(UpdateCheck, RecordCarriesTheReleaseAndTheRunningValues) {
 
 TEST_F(UpdateCheck, ReplacesTheUrlVariables) {
   serve("/q", Reply{204, ""});
-  CheckContext c = context({server_.url("/q?v={{current_version}}&t={{target}}&a=%7B%7Barch%7D%7D&b={{bundle_type}}")}, "msi");
+  CheckContext c =
+      context({server_.url("/q?v={{current_version}}&t={{target}}&a=%7B%7Barch%7D%7D&b={{bundle_type}}")}, "msi");
   c.current_version = quenlor::util::SemVer::parse("1.0.0+b.7").value();
   EXPECT_EQ(result_of(c), "none");
   EXPECT_EQ(last_target_, "/q?v=1.0.0%2Bb.7&t=windows&a=x86_64&b=msi");
@@ -196,7 +199,8 @@ TEST_F(UpdateCheck, EveryUnreadableManifestIsTheDecodingError) {
       {"/cut", R"({"version":"31.37.0")"},
       {"/bad-utf8", "{\"notes\":\"\xff\xfe\"}"},
   };
-  for (const auto& [path, body] : bodies) serve(path, Reply{200, body});
+  for (const auto& [path, body] : bodies)
+    serve(path, Reply{200, body});
   for (const auto& [path, body] : bodies) {
     const int good_hits = hits_["/good"];
     std::string result;
@@ -227,7 +231,8 @@ TEST_F(UpdateCheck, ABrokenBodyEndsTheCheckOnlyOnA2xxAnswer) {
   };
 
   const std::string ended = plain({broken_ok.url("/m.json"), server_.url("/good")});
-  EXPECT_EQ(ended.rfind("error reading the response body from url (" + broken_ok.url("/m.json") + "): ", 0), 0u) << ended;
+  EXPECT_EQ(ended.rfind("error reading the response body from url (" + broken_ok.url("/m.json") + "): ", 0), 0u)
+      << ended;
   EXPECT_EQ(hits_["/good"], 0) << "the fallback must not be asked after a 2xx body broke off";
 
   const std::string kept = plain({dead, broken_404.url("/m.json")});

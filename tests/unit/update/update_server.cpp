@@ -27,17 +27,18 @@ UpdateServer::UpdateServer() {
       response.set_content(body, "application/octet-stream");
       return;
     }
-    response.set_chunked_content_provider("application/octet-stream", [body, delay](size_t offset, httplib::DataSink& sink) {
-      const std::size_t half = body.size() / 2;
-      if (offset == 0) {
-        sink.write(body.data(), half);
-      } else {
-        std::this_thread::sleep_for(delay);
-        sink.write(body.data() + half, body.size() - half);
-        sink.done();
-      }
-      return true;
-    });
+    response.set_chunked_content_provider("application/octet-stream",
+                                          [body, delay](size_t offset, httplib::DataSink& sink) {
+                                            const std::size_t half = body.size() / 2;
+                                            if (offset == 0) {
+                                              sink.write(body.data(), half);
+                                            } else {
+                                              std::this_thread::sleep_for(delay);
+                                              sink.write(body.data() + half, body.size() - half);
+                                              sink.done();
+                                            }
+                                            return true;
+                                          });
   });
 }
 

@@ -16,11 +16,20 @@ SemVer must_parse(const std::string& text) {
 }
 
 TEST(SemVer, ParsesAndWritesCanonicalText) {
-  const std::string cases[] = {"0.0.0",       "1.2.3",           "31.36.0",
-                               "1.0.0-alpha", "1.0.0-alpha.1",   "1.0.0-0.3.7",
-                               "1.0.0-x.7.z.92", "1.0.0+20130313144700", "1.0.0-beta+exp.sha.5114f85",
-                               "1.0.0+21AF26D3----117B344092BD", "1.0.0-x-y-z.--", "18446744073709551615.0.0"};
-  for (const auto& text : cases) EXPECT_EQ(must_parse(text).to_string(), text);
+  const std::string cases[] = {"0.0.0",
+                               "1.2.3",
+                               "31.36.0",
+                               "1.0.0-alpha",
+                               "1.0.0-alpha.1",
+                               "1.0.0-0.3.7",
+                               "1.0.0-x.7.z.92",
+                               "1.0.0+20130313144700",
+                               "1.0.0-beta+exp.sha.5114f85",
+                               "1.0.0+21AF26D3----117B344092BD",
+                               "1.0.0-x-y-z.--",
+                               "18446744073709551615.0.0"};
+  for (const auto& text : cases)
+    EXPECT_EQ(must_parse(text).to_string(), text);
   const SemVer v = must_parse("1.2.3-rc.1+build.7");
   EXPECT_EQ(v.major, 1u);
   EXPECT_EQ(v.minor, 2u);
@@ -30,10 +39,11 @@ TEST(SemVer, ParsesAndWritesCanonicalText) {
 }
 
 TEST(SemVer, RejectsMalformedTextWithAMessage) {
-  const std::string cases[] = {"",         "1",        "1.2",        "1.2.3.4",     "v1.2.3",   "V1.2.3",
-                               "01.2.3",   "1.02.3",   "1.2.03",     "1.2.3-",      "1.2.3+",   "1.2.3-a..b",
-                               "1.2.3-01", "1.2.3-a_b", "1.2.3+a..b", " 1.2.3",     "1.2.3 ",   "1.2.-3",
-                               "a.b.c",    "1..3",     "18446744073709551616.0.0", "1.2.3-é"};
+  const std::string cases[] = {
+      "",           "1",      "1.2",    "1.2.3.4", "v1.2.3",     "V1.2.3",   "01.2.3",
+      "1.02.3",     "1.2.03", "1.2.3-", "1.2.3+",  "1.2.3-a..b", "1.2.3-01", "1.2.3-a_b",
+      "1.2.3+a..b", " 1.2.3", "1.2.3 ", "1.2.-3",  "a.b.c",      "1..3",     "18446744073709551616.0.0",
+      "1.2.3-é"};
   for (const auto& text : cases) {
     auto parsed = SemVer::parse(text);
     ASSERT_TRUE(!parsed.ok()) << text;
@@ -44,9 +54,10 @@ TEST(SemVer, RejectsMalformedTextWithAMessage) {
 
 TEST(SemVer, PrecedenceFollowsTheStandardChain) {
   // Each is lower than the next.
-  const std::string chain[] = {"1.0.0-alpha",  "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta",
-                               "1.0.0-beta.2", "1.0.0-beta.11", "1.0.0-rc.1",       "1.0.0",
-                               "1.0.1",        "1.1.0",         "2.0.0",            "10.0.0"};
+  const std::string chain[] = {"1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta",
+                               "1.0.0-beta",  "1.0.0-beta.2",  "1.0.0-beta.11",
+                               "1.0.0-rc.1",  "1.0.0",         "1.0.1",
+                               "1.1.0",       "2.0.0",         "10.0.0"};
   for (std::size_t i = 0; i + 1 < std::size(chain); ++i) {
     for (std::size_t j = i + 1; j < std::size(chain); ++j) {
       EXPECT_LT(must_parse(chain[i]), must_parse(chain[j])) << chain[i] << " < " << chain[j];

@@ -12,7 +12,8 @@ using quenlor::util::siphash64;
 
 std::vector<std::uint8_t> counting_bytes(std::size_t n) {
   std::vector<std::uint8_t> bytes(n);
-  for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<std::uint8_t>(i);
+  for (std::size_t i = 0; i < n; ++i)
+    bytes[i] = static_cast<std::uint8_t>(i);
   return bytes;
 }
 
@@ -22,9 +23,10 @@ constexpr std::uint64_t kK1 = 0x0f0e0d0c0b0a0908ULL;
 
 TEST(SipHash, TwoFourMatchesReferenceVectors) {
   // Messages 00 01 … (len-1) under the reference key.
-  const std::array<std::pair<std::size_t, std::uint64_t>, 4> cases = {{
-      {0, 0x726fdb47dd0e0e31ULL}, {1, 0x74f839c593dc67fdULL}, {15, 0xa129ca6149be45e5ULL},
-      {63, 0x958a324ceb064572ULL}}};
+  const std::array<std::pair<std::size_t, std::uint64_t>, 4> cases = {{{0, 0x726fdb47dd0e0e31ULL},
+                                                                       {1, 0x74f839c593dc67fdULL},
+                                                                       {15, 0xa129ca6149be45e5ULL},
+                                                                       {63, 0x958a324ceb064572ULL}}};
   for (const auto& [len, expected] : cases) {
     EXPECT_EQ((siphash64<2, 4>(kK0, kK1, counting_bytes(len))), expected) << "length " << len;
   }

@@ -12,23 +12,36 @@ TEST(Utf8Lossy, ReplacesEachMaximalIllFormedSubpart) {
   const std::pair<std::string, std::string> cases[] = {
       {"plain ascii", "plain ascii"},
       {"\xE8\xAE\xAD\xE7\xBB\x83", "\xE8\xAE\xAD\xE7\xBB\x83"},  // valid text is untouched
-      {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
-      {"\xE4\xB8", "\xEF\xBF\xBD"},                             // truncated sequence: one replacement
-      {"\xE4\xB8" "x", "\xEF\xBF\xBD" "x"},
+      {"a\xFF"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},
+      {"\xE4\xB8", "\xEF\xBF\xBD"},  // truncated sequence: one replacement
+      {"\xE4\xB8"
+       "x",
+       "\xEF\xBF\xBD"
+       "x"},
       {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong: each byte
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate: each byte
       {"\xF0\x9F\x93\x96", "\xF0\x9F\x93\x96"},
       {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
   };
-  for (const auto& [input, expected] : cases) EXPECT_EQ(utf8_lossy(input), expected) << input;
+  for (const auto& [input, expected] : cases)
+    EXPECT_EQ(utf8_lossy(input), expected) << input;
 }
 
 TEST(PercentDecode, DecodesOnlyWellFormedEscapes) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"index%2Ehtml", "index.html"}, {"index%2ehtml", "index.html"}, {"index%2xhtml", "index%2xhtml"},
-      {"a+b", "a+b"}, {"100%", "100%"}, {"%4", "%4"}, {"%%41", "%A"}, {"%E8%AE%AD", "\xE8\xAE\xAD"},
-      {"%00", std::string(1, '\0')}};
-  for (const auto& [input, expected] : cases) EXPECT_EQ(percent_decode(input), expected) << input;
+  const std::pair<std::string, std::string> cases[] = {{"index%2Ehtml", "index.html"},
+                                                       {"index%2ehtml", "index.html"},
+                                                       {"index%2xhtml", "index%2xhtml"},
+                                                       {"a+b", "a+b"},
+                                                       {"100%", "100%"},
+                                                       {"%4", "%4"},
+                                                       {"%%41", "%A"},
+                                                       {"%E8%AE%AD", "\xE8\xAE\xAD"},
+                                                       {"%00", std::string(1, '\0')}};
+  for (const auto& [input, expected] : cases)
+    EXPECT_EQ(percent_decode(input), expected) << input;
 }
 
 }  // namespace

@@ -41,17 +41,20 @@ class ContentTree : public ::testing::Test {
     add_group("2031-02cd", 2, 300);
     put(root_ / "shige/section.json", R"({"name": "诗歌", "collections": ["dabenshige"]})");
     put(root_ / "shige/dabenshige/collection.json", R"({"name": "大本诗歌", "letter": "D"})");
-    put(root_ / "shige/dabenshige/900.html", "<!--\nname: D1 清晨\nupdated: 2031-01-02 00:00:00\n-->\n<p><em>1</em>歌</p>");
+    put(root_ / "shige/dabenshige/900.html",
+        "<!--\nname: D1 清晨\nupdated: 2031-01-02 00:00:00\n-->\n<p><em>1</em>歌</p>");
   }
   void TearDown() override { fs::remove_all(root_); }
 
   void add_group(const std::string& series, int number, int first_id) {
     put(root_ / "zelk" / series / "series.json", R"({"name": ")" + series.substr(0, 7) + R"( 聚会"})");
     const std::string slug = series + "-0" + std::to_string(number);
-    put(root_ / "zelk" / series / slug / "group.json", R"({"title": "题", "hymn": {"href": "/shige/dabenshige/900.html"}})");
+    put(root_ / "zelk" / series / slug / "group.json",
+        R"({"title": "题", "hymn": {"href": "/shige/dabenshige/900.html"}})");
     const char* days[] = {"周一", "周二", "周三", "周四", "周五", "周六"};
     for (int d = 0; d < 6; ++d) {
-      put(root_ / "zelk" / series / slug / (std::to_string(first_id + d) + ".html"), day_page(std::string(days[d]) + "（题）"));
+      put(root_ / "zelk" / series / slug / (std::to_string(first_id + d) + ".html"),
+          day_page(std::string(days[d]) + "（题）"));
     }
   }
 
@@ -74,7 +77,8 @@ TEST_F(ContentTree, LoadsAndPlansEveryPageKind) {
   EXPECT_EQ(site.menu_links[0].href, "https://notes.example.org/old");
   const auto pages = plan_pages(site);
   std::map<PageKind, int> kinds;
-  for (const auto& p : pages) ++kinds[p.kind];
+  for (const auto& p : pages)
+    ++kinds[p.kind];
   // home, section, 2 series (12 days each are under one listing page), 3 groups + copies, 18 days,
   // hymn section, one collection + copy, one hymn
   EXPECT_EQ(pages.size(), 1u + 1 + 2 + 6 + 18 + 1 + 2 + 1);
@@ -97,34 +101,46 @@ TEST_F(ContentTree, StopsWithFileAndReasonOnFaultyContent) {
   const Case cases[] = {
       {"a day missing", [](const fs::path& r) { fs::remove(r / "zelk/2031-01ab/2031-01ab-01/103.html"); },
        "2031-01ab-01: a lesson group holds exactly six day pages, found 5"},
-      {"a seventh day", [](const fs::path& r) { put(r / "zelk/2031-01ab/2031-01ab-01/106.html", day_page("周六（题）")); },
-       "found 7"},
-      {"duplicate id", [](const fs::path& r) {
+      {"a seventh day",
+       [](const fs::path& r) { put(r / "zelk/2031-01ab/2031-01ab-01/106.html", day_page("周六（题）")); }, "found 7"},
+      {"duplicate id",
+       [](const fs::path& r) {
          fs::rename(r / "zelk/2031-02cd/2031-02cd-01/205.html", r / "zelk/2031-02cd/2031-02cd-01/105.html");
-       }, "duplicate content id 105"},
-      {"missing field", [](const fs::path& r) {
+       },
+       "duplicate content id 105"},
+      {"missing field",
+       [](const fs::path& r) {
          put(r / "zelk/2031-01ab/2031-01ab-01/102.html", "<!--\nname: 周三（题）\n-->\n<p>x</p>");
-       }, "102.html: missing field \"updated\" in the header"},
-      {"malformed fragment", [](const fs::path& r) {
+       },
+       "102.html: missing field \"updated\" in the header"},
+      {"malformed fragment",
+       [](const fs::path& r) {
          put(r / "zelk/2031-01ab/2031-01ab-01/102.html", day_page("周三（题）") + "<p><strong>x</p>");
-       }, "102.html: line 7: malformed fragment: </p> found where <strong>"},
-      {"weekday out of order", [](const fs::path& r) {
-         put(r / "zelk/2031-01ab/2031-01ab-01/102.html", day_page("周五（题）"));
-       }, "must be named \"周三（…）\" or \"（周三）…\""},
+       },
+       "102.html: line 7: malformed fragment: </p> found where <strong>"},
+      {"weekday out of order",
+       [](const fs::path& r) { put(r / "zelk/2031-01ab/2031-01ab-01/102.html", day_page("周五（题）")); },
+       "must be named \"周三（…）\" or \"（周三）…\""},
       {"bad series folder", [](const fs::path& r) { fs::rename(r / "zelk/2031-01ab", r / "zelk/2031-1ab"); },
        "a series folder is named YYYY-NNcode"},
-      {"gap in lesson numbers", [](const fs::path& r) {
-         fs::rename(r / "zelk/2031-02cd/2031-02cd-02", r / "zelk/2031-02cd/2031-02cd-03");
-       }, "expected lesson group folder 2031-02cd-02"},
-      {"bad time stamp", [](const fs::path& r) {
-         put(r / "zelk/2031-01ab/2031-01ab-01/101.html", "<!--\nname: 周二（题）\nupdated: 2031-02-30 00:00:00\n-->\n<p>x</p>");
-       }, "time stamp \"2031-02-30 00:00:00\" is not a valid"},
-      {"broken json", [](const fs::path& r) { put(r / "zelk/2031-02cd/series.json", "{\"name\": "); }, "is not valid JSON"},
+      {"gap in lesson numbers",
+       [](const fs::path& r) { fs::rename(r / "zelk/2031-02cd/2031-02cd-02", r / "zelk/2031-02cd/2031-02cd-03"); },
+       "expected lesson group folder 2031-02cd-02"},
+      {"bad time stamp",
+       [](const fs::path& r) {
+         put(r / "zelk/2031-01ab/2031-01ab-01/101.html",
+             "<!--\nname: 周二（题）\nupdated: 2031-02-30 00:00:00\n-->\n<p>x</p>");
+       },
+       "time stamp \"2031-02-30 00:00:00\" is not a valid"},
+      {"broken json", [](const fs::path& r) { put(r / "zelk/2031-02cd/series.json", "{\"name\": "); },
+       "is not valid JSON"},
       {"non-numeric page", [](const fs::path& r) { put(r / "shige/dabenshige/a.html", "x"); },
        "page file names are a numeric content id"},
-      {"misnamed hymn", [](const fs::path& r) {
+      {"misnamed hymn",
+       [](const fs::path& r) {
          put(r / "shige/dabenshige/901.html", "<!--\nname: B2 歌\nupdated: 2031-01-02 00:00:00\n-->\n<p>x</p>");
-       }, "is named \"D\""},
+       },
+       "is named \"D\""},
   };
   for (const auto& c : cases) {
     TearDown();
@@ -144,9 +160,11 @@ TEST_F(ContentTree, MenuMarksThePageAndItsAncestors) {
   EXPECT_LT(none.find("/zelk/2031-02cd\""), none.find("/zelk/2031-01ab\""));  // newest first
   const std::string day = menu.render({"2031-02cd", "2031-02cd-02", 302});
   EXPECT_NE(day.find("menu-item-type-taxonomy menu-item-object-category current-post-ancestor current-menu-ancestor "
-                     "menu-item-has-children"), std::string::npos);
+                     "menu-item-has-children"),
+            std::string::npos);
   EXPECT_NE(day.find("current-post-ancestor current-menu-ancestor current-menu-parent current-post-parent "
-                     "menu-item-has-children"), std::string::npos);
+                     "menu-item-has-children"),
+            std::string::npos);
   EXPECT_NE(day.find("menu-item-object-post current-menu-item menu-item-"), std::string::npos);
   EXPECT_NE(day.find("href=\"/zelk/2031-02cd/2031-02cd-02/302.html\" aria-current=\"page\""), std::string::npos);
   EXPECT_EQ(day.find("aria-current"), day.rfind("aria-current"));

@@ -16,13 +16,14 @@ PageBody body_of(std::string_view html) { return process_body(html, bases, "page
 
 TEST(PageBody, HeadingsGetPercentEncodedIdsAndTheirOwnAnchors) {
   const auto body = body_of("<h2>📖纲目</h2><h3>Part One</h3><h2>📖纲目</h2><h4 id=\"kept\">x</h4>");
-  EXPECT_EQ(body.html,
-            "<h2 id=\"%f0%9f%93%96%e7%ba%b2%e7%9b%ae\">📖纲目"
-            "<a class=\"anchorjs-link \" href=\"#%f0%9f%93%96%e7%ba%b2%e7%9b%ae\" data-anchorjs-icon=\"\"></a></h2>"
-            "<h3 id=\"part-one\">Part One<a class=\"anchorjs-link \" href=\"#part-one\" data-anchorjs-icon=\"\"></a></h3>"
-            "<h2 id=\"%f0%9f%93%96%e7%ba%b2%e7%9b%ae-2\">📖纲目"
-            "<a class=\"anchorjs-link \" href=\"#%f0%9f%93%96%e7%ba%b2%e7%9b%ae-2\" data-anchorjs-icon=\"\"></a></h2>"
-            "<h4 id=\"kept\">x<a class=\"anchorjs-link \" href=\"#kept\" data-anchorjs-icon=\"\"></a></h4>");
+  EXPECT_EQ(
+      body.html,
+      "<h2 id=\"%f0%9f%93%96%e7%ba%b2%e7%9b%ae\">📖纲目"
+      "<a class=\"anchorjs-link \" href=\"#%f0%9f%93%96%e7%ba%b2%e7%9b%ae\" data-anchorjs-icon=\"\"></a></h2>"
+      "<h3 id=\"part-one\">Part One<a class=\"anchorjs-link \" href=\"#part-one\" data-anchorjs-icon=\"\"></a></h3>"
+      "<h2 id=\"%f0%9f%93%96%e7%ba%b2%e7%9b%ae-2\">📖纲目"
+      "<a class=\"anchorjs-link \" href=\"#%f0%9f%93%96%e7%ba%b2%e7%9b%ae-2\" data-anchorjs-icon=\"\"></a></h2>"
+      "<h4 id=\"kept\">x<a class=\"anchorjs-link \" href=\"#kept\" data-anchorjs-icon=\"\"></a></h4>");
   EXPECT_EQ(body.block_kinds, (std::set<std::string>{"heading"}));
 }
 
@@ -33,14 +34,18 @@ TEST(PageBody, LinksGetTargetsOutsideLinksNofollowAndShortAddressesExpand) {
   };
   const Case cases[] = {
       {R"(<a href="/zelk/a">x</a>)", R"(<a href="/zelk/a" target="_self">x</a>)"},
-      {R"(<a href="notes:/2029">x</a>)", R"(<a href="https://notes.example.org/2029" target="_self" rel="nofollow">x</a>)"},
+      {R"(<a href="notes:/2029">x</a>)",
+       R"(<a href="https://notes.example.org/2029" target="_self" rel="nofollow">x</a>)"},
       {R"(<a target="_blank" href="https://x.example.net/">x</a>)",
        R"(<a target="_blank" href="https://x.example.net/" rel="nofollow">x</a>)"},
       {R"(<a href="unknown:/x" rel="me">x</a>)", R"(<a href="unknown:/x" rel="me" target="_self">x</a>)"},
-      {R"(<img src="media:/s/d1.png" alt='a "b"'>)", R"(<img src="https://media.example.com/s/d1.png" alt="a &quot;b&quot;">)"},
-      {R"(<audio controls src="media:/h.mp3"></audio>)", R"(<audio controls="" src="https://media.example.com/h.mp3"></audio>)"},
+      {R"(<img src="media:/s/d1.png" alt='a "b"'>)",
+       R"(<img src="https://media.example.com/s/d1.png" alt="a &quot;b&quot;">)"},
+      {R"(<audio controls src="media:/h.mp3"></audio>)",
+       R"(<audio controls="" src="https://media.example.com/h.mp3"></audio>)"},
   };
-  for (const auto& c : cases) EXPECT_EQ(body_of(c.in).html, c.out) << c.in;
+  for (const auto& c : cases)
+    EXPECT_EQ(body_of(c.in).html, c.out) << c.in;
   EXPECT_EQ(body_of(R"(<p><a href="/zelk/a#x">x</a></p><img src="/static/i.png">)").site_links,
             (std::vector<std::string>{"/zelk/a#x", "/static/i.png"}));
 }
@@ -49,8 +54,7 @@ TEST(PageBody, KnowsItsBlockKindsAndText) {
   const auto body = body_of(
       "<p>一&amp;二</p>\n<ul><li>三</li></ul><details><summary>四</summary><p>五<br>六</p></details>"
       "<figure><audio controls></audio></figure><figure><img src=\"media:/a.png\"></figure><video></video>");
-  EXPECT_EQ(body.block_kinds,
-            (std::set<std::string>{"paragraph", "list", "details", "audio", "image", "video"}));
+  EXPECT_EQ(body.block_kinds, (std::set<std::string>{"paragraph", "list", "details", "audio", "image", "video"}));
   EXPECT_EQ(body.text, "一&二\n\n三\n四\n五\n六\n");
 }
 
@@ -96,7 +100,8 @@ TEST(Description, IsTheWholeShortTextOrCutAfterASentenceEndBetween120And140) {
   EXPECT_EQ(description_of("  标题 \n\n 一句话。\n"), "标题\n一句话。");
   std::string sentence = "这是一句由二十个字组成的完整句子读来通顺。";  // 21 code points with the stop
   std::string text;
-  for (int i = 0; i < 10; ++i) text += sentence;
+  for (int i = 0; i < 10; ++i)
+    text += sentence;
   const std::string cut = description_of(text);
   EXPECT_EQ(code_point_count(cut), 126u);
   EXPECT_TRUE(cut.ends_with("。"));
@@ -121,11 +126,21 @@ TEST(Pagination, ShowsEndsNeighboursAndGapsWithPreviousAndNext) {
     std::string out;
     for (const auto& item : paginate(current, total, [](int k) { return std::to_string(k); })) {
       switch (item.kind) {
-        case PaginationItem::Kind::prev: out += "<" + item.href + " "; break;
-        case PaginationItem::Kind::current: out += "[" + std::to_string(item.number) + "] "; break;
-        case PaginationItem::Kind::number: out += item.href + " "; break;
-        case PaginationItem::Kind::dots: out += "… "; break;
-        case PaginationItem::Kind::next: out += ">" + item.href; break;
+        case PaginationItem::Kind::prev:
+          out += "<" + item.href + " ";
+          break;
+        case PaginationItem::Kind::current:
+          out += "[" + std::to_string(item.number) + "] ";
+          break;
+        case PaginationItem::Kind::number:
+          out += item.href + " ";
+          break;
+        case PaginationItem::Kind::dots:
+          out += "… ";
+          break;
+        case PaginationItem::Kind::next:
+          out += ">" + item.href;
+          break;
       }
     }
     return out;

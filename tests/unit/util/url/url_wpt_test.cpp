@@ -20,10 +20,8 @@ const std::map<std::string, std::string>& idna_skips() {
   static const std::string newer_ignored = "ignored since a later Unicode version; ICU 72 disallows it";
   static const std::string newer_mapped = "mapped since a later Unicode version; ICU 72 disallows it";
   static const std::map<std::string, std::string> skips{
-      {"look\u180Eout.net", newer_ignored + " (U+180E)"},
-      {"look\u206Bout.net", newer_ignored + " (U+206B)"},
-      {"\u04C0.com", newer_mapped + " (U+04C0 to U+04CF)"},
-      {"\u2183.com", newer_mapped + " (U+2183 to U+2184)"},
+      {"look\u180Eout.net", newer_ignored + " (U+180E)"},        {"look\u206Bout.net", newer_ignored + " (U+206B)"},
+      {"\u04C0.com", newer_mapped + " (U+04C0 to U+04CF)"},      {"\u2183.com", newer_mapped + " (U+2183 to U+2184)"},
       {"\U0002F868.com", newer_mapped + " (U+2F868 to U+36FC)"},
   };
   return skips;
@@ -66,7 +64,8 @@ TEST(UrlWpt, EverySkipIsACaseOfTheData) {
       if (entry.is_object()) inputs.insert(entry["input"].get<std::string>());
     }
   }
-  for (const auto& [input, reason] : idna_skips()) EXPECT_EQ(inputs.count(input), 1u) << input;
+  for (const auto& [input, reason] : idna_skips())
+    EXPECT_EQ(inputs.count(input), 1u) << input;
 }
 
 TEST(UrlWpt, UrlTestData) {
@@ -77,7 +76,8 @@ TEST(UrlWpt, UrlTestData) {
     if (!expected.is_object()) continue;
     const std::string input = expected["input"];
     if (skipped(input)) continue;
-    SCOPED_TRACE("input: " + input + (expected["base"].is_null() ? "" : " base: " + expected["base"].get<std::string>()));
+    SCOPED_TRACE("input: " + input +
+                 (expected["base"].is_null() ? "" : " base: " + expected["base"].get<std::string>()));
     Result<Url> base_outcome = Failure{};
     const Url* base = nullptr;
     if (!expected["base"].is_null()) {
