@@ -61,8 +61,10 @@ class WebView2AppHandle final : public AppHandle {
       };
       auto pending = std::make_shared<Pending>();
       state().create_window(options, [pending](Result<void> done) {
-        if (!pending->returned) pending->outcome = std::move(done);
-        else if (!done.ok()) std::fprintf(stderr, "%s\n", done.error().message.c_str());
+        if (!pending->returned)
+          pending->outcome = std::move(done);
+        else if (!done.ok())
+          std::fprintf(stderr, "%s\n", done.error().message.c_str());
       });
       pending->returned = true;
       return std::move(pending->outcome);
@@ -84,7 +86,8 @@ class WebView2AppHandle final : public AppHandle {
   std::vector<std::string> window_labels() override {
     return on_main<std::vector<std::string>>({}, [] {
       std::vector<std::string> labels;
-      for (const auto& [label, window] : state().windows) labels.push_back(label);
+      for (const auto& [label, window] : state().windows)
+        labels.push_back(label);
       return labels;
     });
   }
@@ -131,8 +134,10 @@ class WebView2AppHandle final : public AppHandle {
     auto& shell = state();
     shell.ending = true;
     std::vector<HWND> windows;
-    for (const auto& [label, window] : shell.windows) windows.push_back(window->hwnd);
-    for (HWND hwnd : windows) DestroyWindow(hwnd);
+    for (const auto& [label, window] : shell.windows)
+      windows.push_back(window->hwnd);
+    for (HWND hwnd : windows)
+      DestroyWindow(hwnd);
     shell.environment = {};
     // Bounded: the messages that closing the views brings, for at most half a second.
     const ULONGLONG until = GetTickCount64() + 500;

@@ -59,7 +59,8 @@ Result<std::string> read_body(ICoreWebView2WebResourceRequest* request) {
 std::string header(ICoreWebView2WebResourceRequest* request, const wchar_t* name) {
   ComPtr<ICoreWebView2HttpRequestHeaders> headers;
   CoTaskText value;
-  if (FAILED(request->get_Headers(headers.put())) || !headers || FAILED(headers->GetHeader(name, &value.text))) return {};
+  if (FAILED(request->get_Headers(headers.put())) || !headers || FAILED(headers->GetHeader(name, &value.text)))
+    return {};
   return value.text ? narrow(value.text) : std::string();
 }
 

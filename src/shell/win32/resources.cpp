@@ -10,8 +10,8 @@ namespace quenlor::shell::win32 {
 using platform::win32::narrow;
 using platform::win32::widen;
 
-void respond(ICoreWebView2WebResourceRequestedEventArgs* args, int status,
-             const std::vector<site::HttpHeader>& headers, const site::Bytes& body) {
+void respond(ICoreWebView2WebResourceRequestedEventArgs* args, int status, const std::vector<site::HttpHeader>& headers,
+             const site::Bytes& body) {
   std::wstring header_text;
   for (const auto& header : headers) {
     if (!site::is_sendable_header_value(header.value)) continue;
@@ -31,7 +31,8 @@ void on_resource_request(ICoreWebView2* view, ICoreWebView2WebResourceRequestedE
   auto& shell = state();
   ComPtr<ICoreWebView2WebResourceRequest> request;
   CoTaskText raw_uri;
-  if (FAILED(args->get_Request(request.put())) || !request || FAILED(request->get_Uri(&raw_uri.text)) || !raw_uri.text) {
+  if (FAILED(args->get_Request(request.put())) || !request || FAILED(request->get_Uri(&raw_uri.text)) ||
+      !raw_uri.text) {
     return;
   }
   const std::string uri = narrow(raw_uri.text);

@@ -12,9 +12,9 @@ namespace quenlor::shell {
 namespace win32 {
 namespace {
 
-using EnvironmentCreated = Handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
-                                   IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT,
-                                   ICoreWebView2Environment*>;
+using EnvironmentCreated =
+    Handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+            IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT, ICoreWebView2Environment*>;
 
 void fatal(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
@@ -94,7 +94,9 @@ int run(Application application) {
         create_start_windows(std::make_shared<const std::vector<WindowOptions>>(state().core->start_windows()), 0);
         return S_OK;
       },
-      [&](auto* handler) { return shell.loader.create_environment(nullptr, folder.value().c_str(), nullptr, handler); });
+      [&](auto* handler) {
+        return shell.loader.create_environment(nullptr, folder.value().c_str(), nullptr, handler);
+      });
   if (FAILED(started)) {
     return refuse_start("cannot create the WebView2 environment: " +
                         platform::win32::error_text(static_cast<unsigned long>(started)));

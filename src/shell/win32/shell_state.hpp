@@ -75,8 +75,8 @@ void on_bridge_request(ICoreWebView2* view, ICoreWebView2WebResourceRequestedEve
                        ICoreWebView2WebResourceRequest* request, const std::string& uri);
 
 // Answers an intercepted request with a status, headers and a body.
-void respond(ICoreWebView2WebResourceRequestedEventArgs* args, int status,
-             const std::vector<site::HttpHeader>& headers, const site::Bytes& body);
+void respond(ICoreWebView2WebResourceRequestedEventArgs* args, int status, const std::vector<site::HttpHeader>& headers,
+             const site::Bytes& body);
 
 // The granted "window:*" and "webview:*" state operations of `window`.
 Result<nlohmann::ordered_json> window_operation(std::string_view operation, Window& window);

@@ -9,15 +9,15 @@ namespace {
 
 using platform::win32::widen;
 
-using ControllerCreated = Handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
-                                 IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT,
-                                 ICoreWebView2Controller*>;
-using ResourceRequested = Handler<ICoreWebView2WebResourceRequestedEventHandler,
-                                  IID_ICoreWebView2WebResourceRequestedEventHandler, ICoreWebView2*,
-                                  ICoreWebView2WebResourceRequestedEventArgs*>;
-using NewWindowRequested = Handler<ICoreWebView2NewWindowRequestedEventHandler,
-                                   IID_ICoreWebView2NewWindowRequestedEventHandler, ICoreWebView2*,
-                                   ICoreWebView2NewWindowRequestedEventArgs*>;
+using ControllerCreated =
+    Handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+            IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT, ICoreWebView2Controller*>;
+using ResourceRequested =
+    Handler<ICoreWebView2WebResourceRequestedEventHandler, IID_ICoreWebView2WebResourceRequestedEventHandler,
+            ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs*>;
+using NewWindowRequested =
+    Handler<ICoreWebView2NewWindowRequestedEventHandler, IID_ICoreWebView2NewWindowRequestedEventHandler,
+            ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs*>;
 using WindowCloseRequested = Handler<ICoreWebView2WindowCloseRequestedEventHandler,
                                      IID_ICoreWebView2WindowCloseRequestedEventHandler, ICoreWebView2*, IUnknown*>;
 
@@ -25,9 +25,9 @@ using SourceChanged = Handler<ICoreWebView2SourceChangedEventHandler, IID_ICoreW
                               ICoreWebView2*, ICoreWebView2SourceChangedEventArgs*>;
 using ContentLoading = Handler<ICoreWebView2ContentLoadingEventHandler, IID_ICoreWebView2ContentLoadingEventHandler,
                                ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*>;
-using NavigationCompleted = Handler<ICoreWebView2NavigationCompletedEventHandler,
-                                    IID_ICoreWebView2NavigationCompletedEventHandler, ICoreWebView2*,
-                                    ICoreWebView2NavigationCompletedEventArgs*>;
+using NavigationCompleted =
+    Handler<ICoreWebView2NavigationCompletedEventHandler, IID_ICoreWebView2NavigationCompletedEventHandler,
+            ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*>;
 
 // What an error page is judged as: no origin, so nothing is granted to it.
 constexpr std::string_view kErrorPage = "about:error";
@@ -35,7 +35,7 @@ constexpr std::string_view kErrorPage = "about:error";
 std::string source_of(ICoreWebView2* view) {
   CoTaskText source;
   return SUCCEEDED(view->get_Source(&source.text)) && source.text ? platform::win32::narrow(source.text)
-                                                                   : std::string(kErrorPage);
+                                                                  : std::string(kErrorPage);
 }
 
 // The web view's Source is the address of the document it has committed (a navigation in
@@ -65,7 +65,8 @@ void track_committed_document(Window& window) {
         Window* target = state().find(view);
         if (!target || target->loaded) return S_OK;
         target->loaded = true;
-        for (auto& script : std::exchange(target->pending_scripts, {})) state().evaluate(*target, std::move(script));
+        for (auto& script : std::exchange(target->pending_scripts, {}))
+          state().evaluate(*target, std::move(script));
         return S_OK;
       },
       [&](auto* handler) { return window.view->add_NavigationCompleted(handler, &token); });
@@ -75,17 +76,19 @@ Result<void> configure(Window& window) {
   ComPtr<ICoreWebView2Settings> settings;
   if (FAILED(window.view->get_Settings(settings.put())) || !settings) return Failure{"the web view has no settings"};
   settings->put_IsScriptEnabled(TRUE);
-  settings->put_IsStatusBarEnabled(FALSE);      // no link address at the bottom on hover
-  settings->put_IsZoomControlEnabled(FALSE);    // neither Ctrl+wheel nor the zoom keys
-  settings->put_AreDevToolsEnabled(FALSE);      // the configuration does not ask for them
-  settings->put_IsWebMessageEnabled(TRUE);
+  settings->put_IsStatusBarEnabled(FALSE);    // no link address at the bottom on hover
+  settings->put_IsZoomControlEnabled(FALSE);  // neither Ctrl+wheel nor the zoom keys
+  settings->put_AreDevToolsEnabled(FALSE);    // the configuration does not ask for them
+  // Pages reach the shell through the bridge scheme only: no web message channel.
+  settings->put_IsWebMessageEnabled(FALSE);
   // Files dropped on the window never reach the page or replace it. The windowed web view
   // reports no drag events to its host, so the bridge's drag events are not sent on Windows.
   if (auto controller4 = window.controller.query<ICoreWebView2Controller4>(IID_ICoreWebView2Controller4)) {
     controller4->put_AllowExternalDrop(FALSE);
   }
 
-  window.view->AddScriptToExecuteOnDocumentCreated(widen(state().core->document_scripts(window.label)).c_str(), nullptr);
+  window.view->AddScriptToExecuteOnDocumentCreated(widen(state().core->document_scripts(window.label)).c_str(),
+                                                   nullptr);
   track_committed_document(window);
   for (const auto& base : {std::string(kSiteOrigin) + "/", std::string(kBridgeBase)}) {
     const std::wstring text = widen(base + "*");
@@ -93,7 +96,8 @@ Result<void> configure(Window& window) {
     auto view22 = window.view.query<ICoreWebView2_22>(IID_ICoreWebView2_22);
     const HRESULT added =
         view22 ? view22->AddWebResourceRequestedFilterWithRequestSourceKinds(
-                     text.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL)
+                     text.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL,
+                     COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL)
                : window.view->AddWebResourceRequestedFilter(text.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
     if (FAILED(added)) return Failure{"cannot intercept the private schemes"};
   }
@@ -128,9 +132,13 @@ void attach_web_view(Window& window, std::function<void(Result<void>)> done) {
   const HRESULT started = with_handler<ControllerCreated>(
       [label, shared_done](HRESULT result, ICoreWebView2Controller* controller) {
         Window* target = state().find(label);
-        if (!target) return S_OK;  // closed meanwhile
+        if (!target) {
+          (*shared_done)(Failure{"the window `" + label + "` was closed before its web view was made"});
+          return S_OK;
+        }
         if (FAILED(result) || !controller) {
-          (*shared_done)(Failure{"cannot create the web view: " + platform::win32::error_text(static_cast<unsigned long>(result))});
+          (*shared_done)(Failure{"cannot create the web view: " +
+                                 platform::win32::error_text(static_cast<unsigned long>(result))});
           return S_OK;
         }
         target->controller = ComPtr<ICoreWebView2Controller>::retain(controller);
@@ -147,7 +155,9 @@ void attach_web_view(Window& window, std::function<void(Result<void>)> done) {
         return S_OK;
       },
       [&](auto* handler) { return state().environment->CreateCoreWebView2Controller(window.hwnd, handler); });
-  if (FAILED(started)) (*shared_done)(Failure{"cannot create the web view: " + platform::win32::error_text(static_cast<unsigned long>(started))});
+  if (FAILED(started))
+    (*shared_done)(
+        Failure{"cannot create the web view: " + platform::win32::error_text(static_cast<unsigned long>(started))});
 }
 
 }  // namespace quenlor::shell::win32

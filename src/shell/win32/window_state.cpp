@@ -35,7 +35,9 @@ RECT web_view_bounds(const Window& window) {
   return bounds;
 }
 
-bool has_style(const Window& window, LONG_PTR style) { return (GetWindowLongPtrW(window.hwnd, GWL_STYLE) & style) != 0; }
+bool has_style(const Window& window, LONG_PTR style) {
+  return (GetWindowLongPtrW(window.hwnd, GWL_STYLE) & style) != 0;
+}
 
 std::string title(const Window& window) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window.hwnd)) + 1, L'\0');
