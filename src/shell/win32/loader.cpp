@@ -11,7 +11,7 @@ constexpr const char* kRuntimeMissing =
     "https://go.microsoft.com/fwlink/p/?LinkId=2124703 and start the reader again";
 }  // namespace
 
-Outcome<Loader> load_webview2() {
+Result<Loader> load_webview2() {
   // Beside the program only: never a same-named DLL from the working folder or the PATH.
   HMODULE module = LoadLibraryExW(L"WebView2Loader.dll", nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR);
   if (!module) {

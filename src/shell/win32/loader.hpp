@@ -3,7 +3,7 @@
 // machine without it, or without the WebView2 Runtime, gets a clear message instead of a
 // system error dialog.
 
-#include "util/outcome.hpp"
+#include "util/result.hpp"
 
 #include <windows.h>
 #include <objidl.h>
@@ -18,6 +18,6 @@ struct Loader {
 
 // The loader's entry points once the system-wide WebView2 Runtime is known to be installed; a
 // failure text naming what is missing otherwise.
-Outcome<Loader> load_webview2();
+Result<Loader> load_webview2();
 
 }  // namespace quenlor::shell::win32

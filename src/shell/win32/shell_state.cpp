@@ -1,7 +1,6 @@
 #include "shell/win32/shell_state.hpp"
 
 #include "platform/win32/utf16.hpp"
-#include "site/resolver.hpp"
 
 namespace quenlor::shell::win32 {
 
@@ -30,7 +29,7 @@ Window* ShellState::find(ICoreWebView2* view) {
 }
 
 void ShellState::evaluate(Window& window, std::string script) {
-  if (!window.view) {
+  if (!window.view || !window.loaded) {
     window.pending_scripts.push_back(std::move(script));
     return;
   }
@@ -45,16 +44,7 @@ void ShellState::forget(HWND hwnd) {
     windows.erase(it);
     break;
   }
-  if (windows.empty()) PostQuitMessage(exit_status);
+  if (windows.empty() && !ending) PostQuitMessage(0);
 }
-
-std::string origin_of(std::string_view address) {
-  const auto scheme_end = address.find("://");
-  if (scheme_end == std::string_view::npos) return "null";
-  const auto host_end = address.find_first_of("/?#", scheme_end + 3);
-  return std::string(address.substr(0, host_end));
-}
-
-std::string bridge_origin(std::string_view address) { return origin_of(site::to_scheme_form(address)); }
 
 }  // namespace quenlor::shell::win32

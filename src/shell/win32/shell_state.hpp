@@ -1,12 +1,13 @@
 #pragma once
-// The WebView2 shell's state, owned by the UI (main) thread: the web-view environment, the
-// windows by label and the page bridge's router.
+// The WebView2 backend's state, owned by the UI (main) thread: the shell core, the web-view
+// environment and the windows by label.
 
-#include "bridge/router.hpp"
-#include "shell/shell.hpp"
+#include "shell/core/shell_core.hpp"
 #include "shell/win32/com.hpp"
 #include "shell/win32/loader.hpp"
+#include "site/resolver.hpp"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,46 +17,30 @@
 namespace quenlor::shell::win32 {
 
 // The private schemes in their Windows form: http://<scheme>.localhost/…
-inline constexpr std::wstring_view kSiteFilter = L"http://quenlor.localhost/*";
-inline constexpr std::wstring_view kBridgeFilter = L"http://quenlor-ipc.localhost/*";
+inline constexpr std::string_view kSiteOrigin = "http://quenlor.localhost";
 inline constexpr std::string_view kBridgeBase = "http://quenlor-ipc.localhost/";
-inline constexpr std::string_view kStartAddress = "http://quenlor.localhost/";
-
-struct WindowOptions {
-  std::string label;
-  std::string url;
-  std::string title;  // empty: the program's name
-  double width = 800;
-  double height = 600;
-  bool center = false;
-  bool resizable = true;
-  bool maximized = false;
-  bool visible = true;
-};
 
 struct Window {
   std::string label;
-  std::string url;
-  std::string origin;  // of the start address, for Access-Control-Allow-Origin
+  std::string url;                // the start address
+  std::string start_origin;       // of the start address, for Access-Control-Allow-Origin
+  std::string committed_address;  // of the document last committed; empty before the first
+  bool loaded = false;            // the first document has finished loading
   HWND hwnd = nullptr;
   ComPtr<ICoreWebView2Controller> controller;
   ComPtr<ICoreWebView2> view;
-  std::vector<std::string> pending_scripts;  // asked for before the web view existed
-  std::optional<Done> created;               // set once the web view exists or failed
+  std::vector<std::string> pending_scripts;  // asked for before the first document was there
 };
 
 class ShellState {
  public:
-  AppContext context;
-  Builder builder;
+  std::optional<ShellCore> core;  // made when run() starts
   Loader loader;
-  std::optional<bridge::Router> router;
   ComPtr<ICoreWebView2Environment> environment;
   std::map<std::string, std::unique_ptr<Window>, std::less<>> windows;
-  AppPtr app;
   DWORD main_thread = 0;
   HWND message_window = nullptr;  // receives posted tasks
-  int exit_status = 0;
+  bool ending = false;            // the clean-up step runs: closing windows no longer ends the loop
 
   Window* find(std::string_view label);
   Window* find(HWND hwnd);
@@ -63,33 +48,37 @@ class ShellState {
 
   // Creates the native window and starts making its web view; `done` runs once it exists or
   // could not be made (main thread).
-  void create_window(const WindowOptions& options, std::function<void(Done)> done);
+  void create_window(const WindowOptions& options, std::function<void(Result<void>)> done);
+
+  // Evaluates `script` in the window's current document, or in its first one when that has not
+  // finished loading yet; a failure is dropped.
   void evaluate(Window& window, std::string script);
   void forget(HWND hwnd);
 };
 
+// The process's one shell (the message loop is per thread, and there is one UI thread).
 ShellState& state();
 AppPtr make_app_handle();
 
 // The window classes and the task window (once, before the first window).
-Done register_window_classes();
+Result<void> register_window_classes();
 // Runs `task` on the main thread through the task window; false when the loop is gone.
 bool post_task(std::function<void()> task);
 
 // The web view of a window: settings, document scripts, hooks, the private schemes; navigates.
-void attach_web_view(Window& window, std::function<void(Done)> done);
+void attach_web_view(Window& window, std::function<void(Result<void>)> done);
 
-// Answers one intercepted request of the private schemes.
+// Answers one intercepted request of the site scheme (resources.cpp) or the bridge scheme
+// (bridge_transport.cpp).
 void on_resource_request(ICoreWebView2* view, ICoreWebView2WebResourceRequestedEventArgs* args);
+void on_bridge_request(ICoreWebView2* view, ICoreWebView2WebResourceRequestedEventArgs* args,
+                       ICoreWebView2WebResourceRequest* request, const std::string& uri);
 
-// The origin ("scheme://host[:port]") of an address; "null" when it has none.
-std::string origin_of(std::string_view address);
+// Answers an intercepted request with a status, headers and a body.
+void respond(ICoreWebView2WebResourceRequestedEventArgs* args, int status, const std::vector<site::HttpHeader>& headers,
+             const site::Bytes& body);
 
-// The origin of an address as the page bridge compares it: the private
-// scheme's Windows form given back in its own form (http://quenlor.localhost -> quenlor://localhost).
-std::string bridge_origin(std::string_view address);
-
-// Built-in operations granted to the caller (main thread).
-void answer_operation(bridge::Invocation invocation);
+// The granted "window:*" and "webview:*" state operations of `window`.
+Result<nlohmann::ordered_json> window_operation(std::string_view operation, Window& window);
 
 }  // namespace quenlor::shell::win32

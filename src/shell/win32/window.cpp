@@ -51,7 +51,7 @@ LRESULT CALLBACK task_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM l
 
 }  // namespace
 
-Done register_window_classes() {
+Result<void> register_window_classes() {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW window_class{};
   window_class.cbSize = sizeof window_class;
@@ -73,7 +73,7 @@ Done register_window_classes() {
   if (!state().message_window) {
     return Failure{"cannot create the task window: " + platform::win32::error_text(GetLastError())};
   }
-  return std::monostate{};
+  return {};
 }
 
 bool post_task(std::function<void()> task) {
@@ -83,20 +83,29 @@ bool post_task(std::function<void()> task) {
   return false;
 }
 
-void ShellState::create_window(const WindowOptions& options, std::function<void(Done)> done) {
+// The window style for the options: a frame and caption unless undecorated, sizing borders and
+// the maximise box when resizable.
+DWORD window_style(const WindowOptions& options) {
+  DWORD style = options.decorations ? WS_OVERLAPPEDWINDOW : WS_POPUP | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+  if (!options.resizable) style &= ~(WS_THICKFRAME | WS_MAXIMIZEBOX);
+  return style;
+}
+
+void ShellState::create_window(const WindowOptions& options, std::function<void(Result<void>)> done) {
   if (options.label.empty()) return done(Failure{"a window needs a label"});
   if (find(options.label)) return done(Failure{"a window with the label `" + options.label + "` already exists"});
   auto window = std::make_unique<Window>();
   window->label = options.label;
   window->url = options.url;
-  window->origin = origin_of(options.url);
+  // Access-Control-Allow-Origin names the origin as the web view shows it.
+  const auto origin = core->caller_origin(options.url);
+  window->start_origin = origin == bridge::kSiteOrigin ? std::string(kSiteOrigin) : origin;
 
   // The configured size is in logical pixels: scale it for the monitor the window opens on.
   const UINT dpi = GetDpiForSystem();
   const int width = static_cast<int>(std::lround(options.width * dpi / 96.0));
   const int height = static_cast<int>(std::lround(options.height * dpi / 96.0));
-  DWORD style = WS_OVERLAPPEDWINDOW;
-  if (!options.resizable) style &= ~(WS_THICKFRAME | WS_MAXIMIZEBOX);
+  const DWORD style = window_style(options);
   RECT frame{0, 0, width, height};
   AdjustWindowRectExForDpi(&frame, style, FALSE, 0, dpi);
   const int outer_width = frame.right - frame.left;
@@ -108,8 +117,10 @@ void ShellState::create_window(const WindowOptions& options, std::function<void(
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     x = work.left + (work.right - work.left - outer_width) / 2;
     y = work.top + (work.bottom - work.top - outer_height) / 2;
+  } else if (!options.decorations) {
+    x = y = 0;  // CW_USEDEFAULT is for overlapped windows only
   }
-  const std::string& title = options.title.empty() ? context.package.name : options.title;
+  const std::string& title = options.title.empty() ? core->context().package.name : options.title;
   window->hwnd = CreateWindowExW(0, kWindowClass, platform::win32::widen(title).c_str(), style, x, y, outer_width,
                                  outer_height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!window->hwnd) return done(Failure{"cannot create the window: " + platform::win32::error_text(GetLastError())});
