@@ -4,31 +4,17 @@
 #include "net/system_proxy.hpp"
 
 #include "net/proxy_list.hpp"
+#include "platform/win32/utf16.hpp"
 
 #include <windows.h>
 #include <winhttp.h>
 
-#include <climits>
-
 namespace quenlor::net {
 namespace {
 
-std::wstring widen(std::string_view utf8) {
-  if (utf8.empty() || utf8.size() > INT_MAX) return {};
-  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), length);
-  return out;
-}
+using platform::win32::widen;
 
-std::string narrow(const wchar_t* utf16) {
-  if (utf16 == nullptr || *utf16 == L'\0') return {};
-  const int length = WideCharToMultiByte(CP_UTF8, 0, utf16, -1, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, utf16, -1, out.data(), length, nullptr, nullptr);
-  out.resize(out.size() - 1);  // the terminating NUL
-  return out;
-}
+std::string narrow(const wchar_t* utf16) { return platform::win32::narrow(utf16 ? std::wstring_view(utf16) : L""); }
 
 // Strings that WinHTTP hands over and the caller frees with GlobalFree.
 struct GlobalText {
