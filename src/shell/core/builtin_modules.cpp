@@ -41,10 +41,11 @@ Result<Json> event_operation(std::string_view operation, const nlohmann::json& a
   return Json(nullptr);  // event:emit_to
 }
 
-Result<Json> app_operation(std::string_view operation, const AppContext& context, AppHandle& app) {
-  if (operation == "app:name") return Json(context.package.name);
-  if (operation == "app:version") return Json(context.package.version);
-  if (operation == "app:identifier") return Json(context.config.identity.identifier);
+Result<Json> app_operation(std::string_view operation, const PackageInfo& package, const std::string& identifier,
+                           AppHandle& app) {
+  if (operation == "app:name") return Json(package.name);
+  if (operation == "app:version") return Json(package.version);
+  if (operation == "app:identifier") return Json(identifier);
   if (operation == "app:shell_version") return Json(app.engine_version());
   // app:package_type (not installed from a package format), app:add_listener and
   // app:remove_listener (nothing is kept per listener).
@@ -84,8 +85,9 @@ HandlerTable builtin_modules(const AppContext& context) {
   const auto windows =
       answer([](const bridge::Invocation& call, AppHandle& app) { return window_operation(call.command, call, app); });
   return {
-      {"app", answer([context](const bridge::Invocation& call, AppHandle& app) {
-         return app_operation(call.command, context, app);
+      {"app", answer([package = context.package, identifier = context.config.identity.identifier](
+                         const bridge::Invocation& call, AppHandle& app) {
+         return app_operation(call.command, package, identifier, app);
        })},
       {"event", answer([](const bridge::Invocation& call, AppHandle& app) {
          return event_operation(call.command, call.args, app);
