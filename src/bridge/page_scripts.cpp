@@ -2,9 +2,6 @@
 
 #include "util/js_string.hpp"
 
-#include <utility>
-#include <vector>
-
 namespace quenlor::bridge {
 
 // Generated from scripts/*.js by the build.
@@ -17,37 +14,22 @@ extern const std::string_view k_updater_global_js;
 extern const std::string_view k_deliver_event_js;
 extern const std::string_view k_same_window_link_js;
 
-namespace {
-
-// Replaces each "@NAME@" of a script by its value, a complete script expression.
-std::string fill(std::string_view text, const std::vector<std::pair<std::string_view, std::string>>& values) {
-  std::string out(text);
-  for (const auto& [name, value] : values) {
-    for (auto at = out.find(name); at != std::string::npos; at = out.find(name, at + value.size())) {
-      out.replace(at, name.size(), value);
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
 std::string document_start_scripts(const DocumentScriptSettings& settings) {
   using util::js_string;
   const auto& os = settings.platform;
-  std::string out = fill(k_channel_js, {{"@SITE_ORIGIN@", js_string(settings.site_origin)},
-                                        {"@MESSAGE_HANDLER@", js_string(settings.message_handler)},
-                                        {"@CHANNEL_TOKEN@", js_string(settings.channel_token)}});
-  out += fill(k_internals_js, {{"@IPC_BASE@", js_string(settings.bridge_base)},
-                               {"@OS_PLATFORM@", js_string(os.os_platform)},
-                               {"@OS_FAMILY@", js_string(os.os_family)},
-                               {"@OS_EOL@", js_string(os.os_eol)},
-                               {"@OS_ARCH@", js_string(os.os_arch)}});
-  out += fill(k_place_js, {{"@WINDOW_LABEL@", js_string(settings.window_label)},
-                           {"@WEBVIEW_LABEL@", js_string(settings.webview_label)}});
-  out += fill(k_modules_js, {{"@SITE_ORIGIN@", js_string(settings.site_origin)},
-                             {"@PATH_SEP@", js_string(os.path_sep)},
-                             {"@PATH_DELIMITER@", js_string(os.path_delimiter)}});
+  std::string out = util::fill_script(k_channel_js, {{"@SITE_ORIGIN@", js_string(settings.site_origin)},
+                                                     {"@MESSAGE_HANDLER@", js_string(settings.message_handler)},
+                                                     {"@CHANNEL_TOKEN@", js_string(settings.channel_token)}});
+  out += util::fill_script(k_internals_js, {{"@IPC_BASE@", js_string(settings.bridge_base)},
+                                            {"@OS_PLATFORM@", js_string(os.os_platform)},
+                                            {"@OS_FAMILY@", js_string(os.os_family)},
+                                            {"@OS_EOL@", js_string(os.os_eol)},
+                                            {"@OS_ARCH@", js_string(os.os_arch)}});
+  out += util::fill_script(k_place_js, {{"@WINDOW_LABEL@", js_string(settings.window_label)},
+                                        {"@WEBVIEW_LABEL@", js_string(settings.webview_label)}});
+  out += util::fill_script(k_modules_js, {{"@SITE_ORIGIN@", js_string(settings.site_origin)},
+                                          {"@PATH_SEP@", js_string(os.path_sep)},
+                                          {"@PATH_DELIMITER@", js_string(os.path_delimiter)}});
   return out;
 }
 
@@ -56,9 +38,9 @@ std::string bridge_global_script() { return std::string(k_global_js); }
 std::string updater_global_script() { return std::string(k_updater_global_js); }
 
 std::string event_delivery_script(std::string_view event, const nlohmann::json& payload) {
-  return fill(k_deliver_event_js,
-              {{"@EVENT@", util::js_string(event)},
-               {"@PAYLOAD@", payload.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace)}});
+  return util::fill_script(k_deliver_event_js,
+                           {{"@EVENT@", util::js_string(event)},
+                            {"@PAYLOAD@", payload.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace)}});
 }
 
 std::string_view same_window_link_script() { return k_same_window_link_js; }

@@ -56,4 +56,14 @@ std::string escape_js_single_quoted(std::string_view text) {
 
 std::string js_string(std::string_view text) { return "'" + escape_js_single_quoted(text) + "'"; }
 
+std::string fill_script(std::string_view text, const std::vector<std::pair<std::string_view, std::string>>& values) {
+  std::string out(text);
+  for (const auto& [name, value] : values) {
+    for (auto at = out.find(name); at != std::string::npos; at = out.find(name, at + value.size())) {
+      out.replace(at, name.size(), value);
+    }
+  }
+  return out;
+}
+
 }  // namespace quenlor::util

@@ -4,6 +4,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace quenlor::util {
 
@@ -15,5 +17,9 @@ std::string escape_js_single_quoted(std::string_view text);
 
 // `text` as a complete single-quoted script string literal.
 std::string js_string(std::string_view text);
+
+// A script text with each "@NAME@" replaced by its value, a complete script expression (such as
+// one that js_string made). The program's page scripts are .js files filled this way.
+std::string fill_script(std::string_view text, const std::vector<std::pair<std::string_view, std::string>>& values);
 
 }  // namespace quenlor::util
