@@ -23,6 +23,11 @@ find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)
 add_library(quenlor_asio INTERFACE)
 target_include_directories(quenlor_asio SYSTEM INTERFACE ${ASIO_INCLUDE_DIR})
 target_compile_definitions(quenlor_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # Asio looks for clang's coroutines only in <experimental/coroutine>, which libstdc++ lacks;
+  # clang 14 compiles libstdc++'s <coroutine>, so the clang builds (fuzzing, TSan) say so.
+  target_compile_definitions(quenlor_asio INTERFACE ASIO_HAS_CO_AWAIT=1 ASIO_HAS_STD_COROUTINE=1)
+endif()
 target_link_libraries(quenlor_asio INTERFACE Threads::Threads)
 
 # cpp-httplib as Debian builds it: a shared library with TLS, gzip and Brotli support.

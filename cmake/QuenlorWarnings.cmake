@@ -17,3 +17,17 @@ if(QUENLOR_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# Source files with coroutines. GCC 12 warns falsely inside coroutine frames (Asio's frame
+# allocator pairs its own new and delete; values moved into a frame look uninitialised at -O2).
+# Clang 14 cannot emit coroutines built with both libFuzzer's coverage hooks and UBSan ("Cannot
+# represent a difference across sections"): in fuzzing builds these files, which hold no parser,
+# go without UBSan.
+function(quenlor_coroutine_sources)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS -Wno-mismatched-new-delete -Wno-maybe-uninitialized)
+  endif()
+  if(QUENLOR_FUZZ)
+    set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=undefined)
+  endif()
+endfunction()

@@ -36,8 +36,8 @@ net::TransferEngine& runtime_transfers() {
 
 class UpdateServiceImpl final : public UpdateService, public std::enable_shared_from_this<UpdateServiceImpl> {
  public:
-  UpdateServiceImpl(CheckContext context, ServiceEnvironment environment)
-      : context_(std::move(context)), environment_(std::move(environment)) {}
+  UpdateServiceImpl(CheckParameters check, ServiceEnvironment environment)
+      : check_(std::move(check)), environment_(std::move(environment)) {}
 
   void start_startup_check(std::shared_ptr<UpdateHost> host) override {
     log("[Updater] Checking for updates...");
@@ -111,11 +111,11 @@ class UpdateServiceImpl final : public UpdateService, public std::enable_shared_
   }
 
   asio::awaitable<void> run_startup_check(UpdateHost& host) {
-    if (context_.settings.endpoints.empty()) {
+    if (check_.settings.endpoints.empty()) {
       log("[Updater] Builder failed: Updater does not have any endpoints set.");
       co_return;
     }
-    auto checked = co_await run_update_check(context_, runtime_transfers());
+    auto checked = co_await run_update_check(check_, runtime_transfers());
     if (!checked.ok()) {
       log("[Updater] Check failed: " + checked.error().message);
       co_return;
@@ -133,10 +133,10 @@ class UpdateServiceImpl final : public UpdateService, public std::enable_shared_
   }
 
   asio::awaitable<Result<std::optional<UpdateRecord>>> check() {
-    if (context_.settings.endpoints.empty()) {
+    if (check_.settings.endpoints.empty()) {
       co_return Result<std::optional<UpdateRecord>>(Failure{"Updater does not have any endpoints set."});
     }
-    co_return co_await run_update_check(context_, runtime_transfers());
+    co_return co_await run_update_check(check_, runtime_transfers());
   }
 
   asio::awaitable<Result<UpdateRecord>> newer_release() {
@@ -151,10 +151,10 @@ class UpdateServiceImpl final : public UpdateService, public std::enable_shared_
     auto record = co_await newer_release();
     if (!record.ok()) co_return Result<Verified>(record.error());
     auto body = co_await download_for_install(runtime_transfers(), record.value().download_url,
-                                              record.value().current_version, context_.client);
+                                              record.value().current_version, check_.client);
     if (!body.ok()) co_return Result<Verified>(body.error());
     Verified verified{std::move(record.value()), std::move(body.value())};
-    if (auto verifying = verify_download(verified.record, context_.settings.pubkey, as_bytes(verified.bytes));
+    if (auto verifying = verify_download(verified.record, check_.settings.pubkey, as_bytes(verified.bytes));
         !verifying.ok()) {
       co_return Result<Verified>(verifying.error());
     }
@@ -178,12 +178,12 @@ class UpdateServiceImpl final : public UpdateService, public std::enable_shared_
     const auto desktop = platform::desktop_folder();
     if (!desktop) co_return Result<Answer>(Failure{std::string(texts::kNoDesktopFolder)});
 
-    auto body = co_await download_for_desktop(runtime_transfers(), update.download_url, context_.client,
+    auto body = co_await download_for_desktop(runtime_transfers(), update.download_url, check_.client,
                                               environment_.desktop_download_limit);
     if (!body.ok()) co_return Result<Answer>(body.error());
     const std::string& bytes = body.value();
     // Nothing unverified is put where the user would run it.
-    if (auto verifying = verify_download(update, context_.settings.pubkey, as_bytes(bytes)); !verifying.ok()) {
+    if (auto verifying = verify_download(update, check_.settings.pubkey, as_bytes(bytes)); !verifying.ok()) {
       co_return Result<Answer>(verifying.error());
     }
     const std::string file_name = desktop_copy_name(environment_.identity.target, environment_.identity.arch,
@@ -237,7 +237,7 @@ class UpdateServiceImpl final : public UpdateService, public std::enable_shared_
       return install_package_update(as_bytes(bytes), record, environment_.linux_install, temp.value(), host);
     }
     auto prepared =
-        prepare_installer(as_bytes(bytes), record, context_.settings, environment_.own_arguments, temp.value());
+        prepare_installer(as_bytes(bytes), record, check_.settings, environment_.own_arguments, temp.value());
     if (!prepared.ok()) return prepared.error();
     return start_and_exit(prepared.value(), host);
   }
@@ -283,7 +283,7 @@ class UpdateServiceImpl final : public UpdateService, public std::enable_shared_
     return Answer(nullptr);
   }
 
-  const CheckContext context_;
+  const CheckParameters check_;
   const ServiceEnvironment environment_;
   std::mutex pending_mutex_;
   std::uint64_t last_download_id_ = 0;
@@ -334,20 +334,19 @@ Result<std::shared_ptr<UpdateService>> make_update_service(const json& updater_s
   if (!settings.ok()) return settings.error();
   auto version = util::SemVer::parse(current_version);
   if (!version.ok()) return version.error();
-  CheckContext context{
+  CheckParameters check{
       .settings = std::move(settings.value()),
       .current_version = std::move(version.value()),
       .identity = environment.identity,
       .app_name = std::move(app_name),
       .client = {},
   };
-  context.client.allow_plain_http = context.settings.allow_plain_http;
-  context.client.accept_invalid_certificates = context.settings.accept_invalid_certificates;
-  context.client.accept_invalid_hostnames = context.settings.accept_invalid_hostnames;
-  context.client.extra_ca_pem = environment.extra_ca_pem;
-  context.client.stall_limit = environment.stall_limit;
-  return std::shared_ptr<UpdateService>(
-      std::make_shared<UpdateServiceImpl>(std::move(context), std::move(environment)));
+  check.client.allow_plain_http = check.settings.allow_plain_http;
+  check.client.accept_invalid_certificates = check.settings.accept_invalid_certificates;
+  check.client.accept_invalid_hostnames = check.settings.accept_invalid_hostnames;
+  check.client.extra_ca_pem = environment.extra_ca_pem;
+  check.client.stall_limit = environment.stall_limit;
+  return std::shared_ptr<UpdateService>(std::make_shared<UpdateServiceImpl>(std::move(check), std::move(environment)));
 }
 
 Result<std::shared_ptr<UpdateService>> UpdateService::create(const json& updater_settings, std::string current_version,

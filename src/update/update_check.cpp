@@ -3,6 +3,8 @@
 #include "net/url.hpp"
 #include "update/json_text.hpp"
 
+#include <compare>
+
 namespace quenlor::update {
 namespace {
 
@@ -35,13 +37,13 @@ std::string updater_user_agent(const util::SemVer& current_version) {
   return "quenlor-updater/" + current_version.to_string();
 }
 
-std::string substitute_url_variables(std::string url, const CheckContext& context) {
-  const std::string version = encode_version(context.current_version.to_string());
+std::string substitute_url_variables(std::string url, const CheckParameters& parameters) {
+  const std::string version = encode_version(parameters.current_version.to_string());
   const std::pair<std::string_view, const std::string*> variables[] = {
       {"current_version", &version},
-      {"target", &context.identity.target},
-      {"arch", &context.identity.arch},
-      {"bundle_type", &context.identity.installer_kind},
+      {"target", &parameters.identity.target},
+      {"arch", &parameters.identity.arch},
+      {"bundle_type", &parameters.identity.installer_kind},
   };
   for (const auto& [name, value] : variables)
     replace_all(url, "%7B%7B" + std::string(name) + "%7D%7D", *value);
@@ -50,21 +52,21 @@ std::string substitute_url_variables(std::string url, const CheckContext& contex
   return url;
 }
 
-asio::awaitable<Result<std::optional<UpdateRecord>>> run_update_check(CheckContext context,
+asio::awaitable<Result<std::optional<UpdateRecord>>> run_update_check(CheckParameters parameters,
                                                                       net::TransferEngine& engine) {
   using Checked = Result<std::optional<UpdateRecord>>;
-  if (context.settings.endpoints.empty()) co_return Failure{"Updater does not have any endpoints set."};
+  if (parameters.settings.endpoints.empty()) co_return Failure{"Updater does not have any endpoints set."};
 
   std::optional<Failure> remembered;
   std::optional<RemoteRelease> kept;
   nlohmann::json kept_manifest;
-  net::ClientOptions options = context.client;
+  net::ClientOptions options = parameters.client;
   options.accept = "application/json";
-  options.user_agent = updater_user_agent(context.current_version);
+  options.user_agent = updater_user_agent(parameters.current_version);
   options.max_body = kManifestLimit;
 
-  for (const auto& endpoint : context.settings.endpoints) {
-    auto parsed = net::parse_absolute_url(substitute_url_variables(endpoint, context));
+  for (const auto& endpoint : parameters.settings.endpoints) {
+    auto parsed = net::parse_absolute_url(substitute_url_variables(endpoint, parameters));
     if (!parsed.ok()) co_return Checked(parsed.error());
     const std::string url = parsed.value().text;
 
@@ -100,8 +102,8 @@ asio::awaitable<Result<std::optional<UpdateRecord>>> run_update_check(CheckConte
 
   // A rebuilt release (same version, later build part) counts as newer; nothing lower or equal
   // ever does, so no downgrade is offered.
-  const bool newer = util::compare_with_build(kept->version, context.current_version) > 0;
-  auto entry = choose_platform_entry(*kept, context.identity);
+  const bool newer = std::is_gt(util::compare_with_build(kept->version, parameters.current_version));
+  auto entry = choose_platform_entry(*kept, parameters.identity);
   if (!entry.ok()) co_return Checked(entry.error());
   if (!newer) co_return Checked(std::optional<UpdateRecord>{});
 
@@ -113,9 +115,9 @@ asio::awaitable<Result<std::optional<UpdateRecord>>> run_update_check(CheckConte
       .download_url = std::move(chosen.url),
       .signature = std::move(chosen.signature),
       .raw_manifest = std::move(kept_manifest),
-      .current_version = context.current_version,
-      .target = context.identity.target,
-      .app_name = context.app_name,
+      .current_version = parameters.current_version,
+      .target = parameters.identity.target,
+      .app_name = parameters.app_name,
   }});
 }
 

@@ -17,7 +17,7 @@
 namespace quenlor::update {
 
 // What a check needs, built from the settings and the running program.
-struct CheckContext {
+struct CheckParameters {
   UpdaterSettings settings;
   util::SemVer current_version;
   PlatformIdentity identity;
@@ -43,14 +43,14 @@ std::string updater_user_agent(const util::SemVer& current_version);
 
 // Replaces the URL variables ({{current_version}}, {{target}}, {{arch}}, {{bundle_type}}, in
 // their percent-encoded forms first, then plain).
-std::string substitute_url_variables(std::string url, const CheckContext& context);
+std::string substitute_url_variables(std::string url, const CheckParameters& parameters);
 
 // A manifest is a few kilobytes; a body past this ends the check.
 inline constexpr std::size_t kManifestLimit = std::size_t(1) << 20;
 
 // Runs the check on `engine`, waiting on the network without holding a thread. Nullopt: no
 // newer release. Failure: the texts of the update check.
-asio::awaitable<Result<std::optional<UpdateRecord>>> run_update_check(CheckContext context,
+asio::awaitable<Result<std::optional<UpdateRecord>>> run_update_check(CheckParameters parameters,
                                                                       net::TransferEngine& engine);
 
 }  // namespace quenlor::update

@@ -16,11 +16,11 @@ namespace {
 using nlohmann::json;
 using quenlor::Failure;
 using quenlor::test::LoopbackServer;
-using quenlor::update::CheckContext;
+using quenlor::update::CheckParameters;
 using quenlor::update::UpdateRecord;
 
 // Runs one check to its end on a context and engine of its own.
-quenlor::Result<std::optional<UpdateRecord>> run_check(const CheckContext& c) {
+quenlor::Result<std::optional<UpdateRecord>> run_check(const CheckParameters& c) {
   asio::io_context io;
   std::optional<quenlor::Result<std::optional<UpdateRecord>>> answer;
   {
@@ -64,8 +64,8 @@ class UpdateCheck : public ::testing::Test {
     return "https://127.0.0.1:" + std::to_string(quenlor::test::closed_port()) + "/zelk_windows.json";
   }
 
-  CheckContext context(std::vector<std::string> endpoints, std::string kind = "unknown") const {
-    CheckContext c;
+  CheckParameters context(std::vector<std::string> endpoints, std::string kind = "unknown") const {
+    CheckParameters c;
     c.settings.endpoints = std::move(endpoints);
     c.current_version = quenlor::util::SemVer::parse("31.36.0").value();
     c.identity = {"windows", "x86_64", std::move(kind)};
@@ -75,7 +75,7 @@ class UpdateCheck : public ::testing::Test {
   }
 
   // "none", "update <version> <url>" or the failure text.
-  static std::string result_of(const CheckContext& c) {
+  static std::string result_of(const CheckParameters& c) {
     auto outcome = run_check(c);
     if (!outcome.ok()) return outcome.error().message;
     const auto& record = outcome.value();
@@ -178,7 +178,7 @@ TEST_F(UpdateCheck, RecordCarriesTheReleaseAndTheRunningValues) {
 
 TEST_F(UpdateCheck, ReplacesTheUrlVariables) {
   serve("/q", Reply{204, ""});
-  CheckContext c =
+  CheckParameters c =
       context({server_.url("/q?v={{current_version}}&t={{target}}&a=%7B%7Barch%7D%7D&b={{bundle_type}}")}, "msi");
   c.current_version = quenlor::util::SemVer::parse("1.0.0+b.7").value();
   EXPECT_EQ(result_of(c), "none");
@@ -225,7 +225,7 @@ TEST_F(UpdateCheck, ABrokenBodyEndsTheCheckOnlyOnA2xxAnswer) {
       quenlor::test::answer_then_close("HTTP/1.1 404 Not Found\r\nContent-Length: 1000", "not here"));
   const std::string dead = unreachable();
   const auto plain = [&](std::vector<std::string> endpoints) {
-    CheckContext c = context(std::move(endpoints));
+    CheckParameters c = context(std::move(endpoints));
     c.client.allow_plain_http = true;
     return result_of(c);
   };
@@ -248,7 +248,7 @@ TEST_F(UpdateCheck, AManifestBodyIsLimitedTo1MiB) {
   quenlor::test::RawServer endless(quenlor::test::send_endlessly(std::size_t(32) << 20));
   quenlor::test::RawServer announced(quenlor::test::announce_then_stall(std::uint64_t(1) << 40, 10));
   for (const auto* server : {&endless, &announced}) {
-    CheckContext c = context({server->url("/m.json"), server_.url("/good")});
+    CheckParameters c = context({server->url("/m.json"), server_.url("/good")});
     c.client.allow_plain_http = true;
     const std::string result = result_of(c);
     EXPECT_EQ(result.rfind("error reading the response body from url (" + server->url("/m.json") + "): ", 0), 0u)
