@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # HTTPS from a Windows program under Wine: the program's client (libcurl on Schannel, which Wine
 # implements over GnuTLS) fetches from a loopback HTTPS server whose certificate a test CA signs.
-# With the CA it gets the file whole; without it the certificate is refused.
+# With that CA it gets the file whole; with another CA the certificate is refused. The server is
+# named "localhost" (bound to 127.0.0.1): this libcurl's Schannel code matches a certificate's
+# DNS names only, not its IP addresses. Refusal by the system's own store is not tested: Wine's
+# Schannel accepts any chain when no CA is given.
 #   https.sh <wine-run> <https_probe.exe> <make_update_materials.sh>
 set -uo pipefail
 wine_run=$1 probe=$2 make_materials=$3
@@ -14,6 +17,7 @@ cleanup() {
 trap cleanup EXIT
 
 "$make_materials" "$work/pki" >/dev/null || { echo "cannot make the test CA"; exit 1; }
+"$make_materials" "$work/other" >/dev/null || { echo "cannot make the second CA"; exit 1; }
 mkdir -p "$work/site"
 head -c 300000 /dev/urandom >"$work/site/installer.bin"
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
@@ -38,8 +42,8 @@ expect() {  # expect <description> <pattern> <probe arguments...>
     failures=$((failures + 1))
   fi
 }
-expect "trusted by the test CA" "^status 200 bytes 300000$" "https://127.0.0.1:$port/installer.bin" "$work/pki/ca.pem"
-expect "unknown issuer refused" "^failure: error sending request for url \(https://127.0.0.1:$port/installer.bin\): .+" \
-  "https://127.0.0.1:$port/installer.bin"
-expect "plain HTTP refused" "^failure: .*(Protocol|protocol|disabled|not supported)" "http://127.0.0.1:$port/installer.bin"
+url=https://localhost:$port/installer.bin
+expect "trusted by the test CA" "^status 200 bytes 300000$" "$url" "$work/pki/ca.pem"
+expect "another CA refused" "^failure: error sending request for url \(${url//./\\.}\): .+" "$url" "$work/other/ca.pem"
+expect "plain HTTP refused" "^failure: .*(Protocol|protocol|disabled|not supported)" "http://localhost:$port/installer.bin"
 [ "$failures" -eq 0 ]

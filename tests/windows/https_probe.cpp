@@ -1,7 +1,7 @@
 // One HTTPS GET through the program's own client (libcurl on the system's TLS), for the test
 // that runs it under Wine against a loopback server: https_probe <url> [<CA file>].
 // Prints "status <code> bytes <n>" and exits 0, or "failure: <text>" and exits 1.
-#include "net/http_client.hpp"
+#include "blocking_get.hpp"
 #include "platform/files.hpp"
 #include "platform/installer.hpp"
 
@@ -30,12 +30,12 @@ int main() {
       pem.append(buffer, n);
     options.extra_ca_pem = pem;
   }
-  const auto outcome = quenlor::net::http_get(arguments[0], options);
-  if (const auto* failure = std::get_if<quenlor::Failure>(&outcome)) {
-    std::printf("failure: %s\n", failure->message.c_str());
+  const auto outcome = quenlor::test::blocking_get(arguments[0], options);
+  if (!outcome.ok()) {
+    std::printf("failure: %s\n", outcome.error().message.c_str());
     return 1;
   }
-  const auto& response = std::get<quenlor::net::Response>(outcome);
+  const auto& response = outcome.value();
   std::printf("status %ld bytes %zu\n", response.status, response.body.size());
   return 0;
 }

@@ -12,7 +12,7 @@
 set -uo pipefail
 wine_run=$1 setup=$2 probe_setup=$3 probe=$4
 work=$(mktemp -d)
-export QUENLOR_WINEPREFIX=$work/prefix HOME=$work/home USER=quenlor
+export QUENLOR_WINEPREFIX=$work/prefix HOME=$work/home USER=quenlor QUENLOR_WINE_DISPLAY=${DISPLAY:-}
 mkdir -p "$HOME"
 cleanup() {
   WINEPREFIX=$QUENLOR_WINEPREFIX /usr/lib/wine/wineserver -k 2>/dev/null

@@ -1,7 +1,9 @@
 // On Windows the reader is installed and updated by its installer (the "nsis" kind); replacing
 // the running program in place and handing a package to the system's installer are Linux kinds.
-// These answer so, should they ever be asked.
+// Those answer so, should they ever be asked; only the running program's own file is found here.
 #include "platform/program_file.hpp"
+
+#include <windows.h>
 
 namespace quenlor::platform {
 
@@ -13,7 +15,20 @@ Failure linux_only(std::string_view what) {
 
 }  // namespace
 
-Result<std::filesystem::path> running_executable() { return linux_only("finding the running program"); }
+Result<std::filesystem::path> running_executable() {
+  // The buffer grows until the whole path fits (long paths go past MAX_PATH).
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0)
+      return Failure{"cannot find the running program's file (error " + std::to_string(GetLastError()) + ")"};
+    if (length < path.size()) {
+      path.resize(length);
+      return std::filesystem::path(path);
+    }
+    path.resize(path.size() * 2);
+  }
+}
 
 Result<Replacement> replace_program_file(const std::filesystem::path&, std::span<const std::uint8_t>) {
   return linux_only("replacing the program");

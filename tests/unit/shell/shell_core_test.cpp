@@ -111,6 +111,11 @@ TEST(ShellCore, TheChannelTakesOnlyMessagesCarryingTheToken) {
 }
 
 TEST(BuiltinModules, AnswerTheShellsOwnOperations) {
+#ifdef _WIN32
+  const char* joined = R"("\\a\\c\\d")";  // Windows writes its own separator
+#else
+  const char* joined = R"("/a/c/d")";
+#endif
   Core core;
   core.app->windows.insert("external");
   const struct {
@@ -121,7 +126,7 @@ TEST(BuiltinModules, AnswerTheShellsOwnOperations) {
       {"app:name", {}, R"("Quenlor")"},
       {"app:identifier", {}, R"("com.zelk.desktop")"},
       {"app:shell_version", {}, R"("2.50.0")"},
-      {"path:join", {{"paths", {"/a", "b/../c", "/d"}}}, R"("/a/c/d")"},
+      {"path:join", {{"paths", {"/a", "b/../c", "/d"}}}, joined},
       {"path:basename", {{"path", "/a/b.html"}, {"ext", ".html"}}, R"("b")"},
       {"path:dirname", {{"path", "b"}}, R"(".")"},
       {"path:resolve_directory", {{"directory", "nowhere"}}, "rejected: unknown folder: nowhere"},

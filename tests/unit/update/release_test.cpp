@@ -1,3 +1,4 @@
+#include "platform/program_file.hpp"
 #include "update/installer_kind.hpp"
 #include "update/release.hpp"
 
@@ -122,7 +123,9 @@ TEST(InstallerKind, ReadsTheMarkerAndFallsBackToUnknown) {
 namespace {
 
 TEST(InstallerKind, TheMarkerIsInTheExecutableForThePackagerToFind) {
-  std::ifstream self("/proc/self/exe", std::ios::binary);
+  const auto program = quenlor::platform::running_executable();
+  ASSERT_TRUE(program.ok()) << program.error().message;
+  std::ifstream self(program.value(), std::ios::binary);
   const std::string image{std::istreambuf_iterator<char>(self), std::istreambuf_iterator<char>()};
   // The slot the packager fills: the prefix followed by sixteen NUL bytes.
   const std::string slot = std::string(quenlor::update::kInstallerKindMarkerPrefix) + std::string(16, '\0');

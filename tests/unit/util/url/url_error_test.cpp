@@ -30,7 +30,9 @@ TEST(UrlErrors, EachFailureCarriesItsText) {
       {"https://", "", "empty host"},
       {"http://user:pass@/path", "", "empty host"},
       {"http://:80/", "", "empty host"},
+#ifndef _WIN32  // Wine's IdnToAscii maps ß to "ss" (see url_wpt_test.cpp)
       {"http://xn--a.\u00DF/", "", "invalid international domain name"},
+#endif
       {"https://\uFFFD.com/", "", "invalid international domain name"},
       {"http://%C2%AD/", "", "invalid international domain name"},
       {"http://example.com:65536/", "", "invalid port number"},

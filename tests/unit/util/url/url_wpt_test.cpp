@@ -13,10 +13,46 @@ namespace {
 
 using nlohmann::json;
 
-// Cases whose domain-to-ASCII answer differs because this machine's ICU (72) carries the IDNA
-// mapping table of Unicode 15.0 and the data follows later tables; the input text is the key,
-// the value the reason.
+// Cases whose domain-to-ASCII answer differs from the data's for a known reason of the IDNA
+// implementation underneath; the input text is the key, the value the reason.
 const std::map<std::string, std::string>& idna_skips() {
+#ifdef _WIN32
+  // On Windows domain to ASCII is the system's IdnToAscii, and these tests run it under Wine,
+  // whose IdnToAscii follows IDNA2003: ß, ς, ZWJ and ZWNJ mapped the transitional way, its own
+  // hyphen, length and bidi checks, and an older Unicode.
+  static const std::string wine_idna = "Wine's IdnToAscii follows IDNA2003";
+  static const std::map<std::string, std::string> skips{
+      {"https://fa\u00DF.ExAmPlE/", wine_idna},
+      {"-x.\u00DF", wine_idna},
+      {"x-.\u00DF", wine_idna},
+      {"x..\u00DF", wine_idna},
+      {"ab--c.\u00DF", wine_idna},
+      {"xn--a.\u00DF", wine_idna},
+      {"xn--zca.\u00DF", wine_idna},
+      {"a\u2020--", wine_idna},
+      {"01234567890123456789012345678901234567890123456789.01234567890123456789012345678901234567890123456789."
+       "01234567890123456789012345678901234567890123456789.01234567890123456789012345678901234567890123456789."
+       "0123456789012345678901234567890123456789012345678.\u00DF",
+       wine_idna},
+      {"fa\u00DF.de", wine_idna},
+      {"look\u05BEout.net", wine_idna},
+      {"look\u180Eout.net", wine_idna},
+      {"look\u206Bout.net", wine_idna},
+      {"x01234567890123456789012345678901234567890123456789012345678901x.\u00DF", wine_idna},
+      {"x01234567890123456789012345678901234567890123456789012345678901\u2020", wine_idna},
+      {"\u03B2\u03CC\u03BB\u03BF\u03C2.com", wine_idna},
+      {"\u04C0.com", wine_idna},
+      {"\u0646\u0627\u0645\u0647\u200C\u0627\u06CC", wine_idna},
+      {"\u0646\u0627\u0645\u0647\u200C\u0627\u06CC.com", wine_idna},
+      {"\u064Aa", wine_idna},
+      {"\u0DC1\u0DCA\u200D\u0DBB\u0DD3", wine_idna},
+      {"\u0DC1\u0DCA\u200D\u0DBB\u0DD3.com", wine_idna},
+      {"\u1E9E.com", wine_idna},
+      {"\u1E9E.foo.com", wine_idna},
+      {"\u2183.com", wine_idna},
+      {"\U0002F868.com", wine_idna}};
+#else
+  // ICU 72 (Debian 12) carries the IDNA mapping table of Unicode 15.0; the data follows later ones.
   static const std::string newer_ignored = "ignored since a later Unicode version; ICU 72 disallows it";
   static const std::string newer_mapped = "mapped since a later Unicode version; ICU 72 disallows it";
   static const std::map<std::string, std::string> skips{
@@ -24,6 +60,7 @@ const std::map<std::string, std::string>& idna_skips() {
       {"\u04C0.com", newer_mapped + " (U+04C0 to U+04CF)"},      {"\u2183.com", newer_mapped + " (U+2183 to U+2184)"},
       {"\U0002F868.com", newer_mapped + " (U+2F868 to U+36FC)"},
   };
+#endif
   return skips;
 }
 
