@@ -24,7 +24,7 @@ using Body = std::function<Answer(const bridge::Invocation& call, const shell::A
 // keeps the task's handle. An exception from the body is the command's failure. (The update
 // service starts tasks of its own: its commands go to it directly.)
 shell::Handler detached(Body body, Spawn spawn) {
-  return [body = std::move(body), spawn](bridge::Invocation invocation, const shell::AppPtr& app) {
+  return [body = std::move(body), spawn = std::move(spawn)](bridge::Invocation invocation, const shell::AppPtr& app) {
     auto owned = std::make_shared<bridge::Invocation>(std::move(invocation));
     spawn([owned, body, app] {
       Answer answer = Failure{"the command failed"};
@@ -59,14 +59,14 @@ shell::Handler update_command(UpdateServicePtr updates, UpdateCommand command) {
 
 void spawn_on_runtime(std::function<void()> task) { asio::post(runtime::get(), std::move(task)); }
 
-shell::HandlerTable command_table(UpdateServicePtr updates, Spawn spawn) {
+shell::HandlerTable command_table(const UpdateServicePtr& updates, Spawn spawn) {
   const auto open = [](const bridge::Invocation& call, const shell::AppPtr& app) -> Answer {
     auto url = bridge::string_argument(call.args, "url", "open_url");
     if (!url.ok()) return url.error();
     return open_url(app, url.value());
   };
   return {
-      {"open_url", detached(open, spawn)},
+      {"open_url", detached(open, std::move(spawn))},
       {"check_for_update", update_command(updates, &update::UpdateService::check_for_update)},
       {"download_and_install_update", update_command(updates, &update::UpdateService::download_and_install_update)},
       {"do_install_update", update_command(updates, &update::UpdateService::do_install_update)},

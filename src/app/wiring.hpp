@@ -17,7 +17,7 @@ using Spawn = std::function<void(std::function<void()>)>;
 
 // The four commands by name: open_url as a detached task through `spawn`, the three update
 // commands as the update service's own tasks.
-shell::HandlerTable command_table(UpdateServicePtr updates, Spawn spawn);
+shell::HandlerTable command_table(const UpdateServicePtr& updates, Spawn spawn);
 
 // The module "updater": the update global object's operations, as the update service's tasks.
 shell::Handler update_module(UpdateServicePtr updates);

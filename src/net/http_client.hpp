@@ -59,7 +59,7 @@ class TransferEngine {
  public:
   using Completion = std::function<void(Result<Response>)>;
 
-  explicit TransferEngine(asio::any_io_executor executor);
+  explicit TransferEngine(const asio::any_io_executor& executor);
   ~TransferEngine();
   TransferEngine(const TransferEngine&) = delete;
   TransferEngine& operator=(const TransferEngine&) = delete;

@@ -205,7 +205,7 @@ struct TransferEngine::State : std::enable_shared_from_this<State> {
   std::map<curl_socket_t, std::shared_ptr<Watch>> watches;
 };
 
-TransferEngine::TransferEngine(asio::any_io_executor executor) : state_(std::make_shared<State>(std::move(executor))) {
+TransferEngine::TransferEngine(const asio::any_io_executor& executor) : state_(std::make_shared<State>(executor)) {
   if (!state_->open()) throw std::runtime_error("libcurl cannot create a multi handle");
 }
 
@@ -224,6 +224,7 @@ void TransferEngine::start(std::string url, ClientOptions options, Completion do
 
 asio::awaitable<Result<Response>> http_get(TransferEngine& engine, std::string url, ClientOptions options) {
   co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(Result<Response>)>(
+      // NOLINTNEXTLINE(performance-unnecessary-value-param): both are moved on; the check misreads generic lambdas
       [&engine](auto handler, std::string target, ClientOptions settings) {
         // The engine's completion is copyable; the coroutine's handler is not.
         auto shared = std::make_shared<decltype(handler)>(std::move(handler));

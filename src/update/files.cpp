@@ -36,7 +36,7 @@ std::string debian_arch(std::string_view arch) {
 
 std::string desktop_copy_name(std::string_view target, std::string_view arch, const std::string& version,
                               std::span<const std::uint8_t> bytes) {
-  const std::string windows_name = "Quenlor_" + version + "_x64-setup.exe";
+  std::string windows_name = "Quenlor_" + version + "_x64-setup.exe";
   if (target != "linux") return windows_name;
   const auto kind = recognise_linux_update(bytes);
   if (kind.ok()) {

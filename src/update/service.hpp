@@ -37,7 +37,8 @@ class UpdateService {
   // endpoint that is not https) stops the program with exit status 101 and the message.
   // `app_name` (the product name) names the installer's working folder and file.
   static Result<std::shared_ptr<UpdateService>> create(const nlohmann::json& updater_settings,
-                                                       std::string current_version, std::string app_name = "Quenlor");
+                                                       const std::string& current_version,
+                                                       std::string app_name = "Quenlor");
 
   // Starts the startup update check as a detached task on the runtime (waits two seconds,
   // checks, prompts in window "main"). Returns at once.

@@ -328,8 +328,9 @@ ServiceEnvironment running_environment() {
   return environment;
 }
 
-Result<std::shared_ptr<UpdateService>> make_update_service(const json& updater_settings, std::string current_version,
-                                                           std::string app_name, ServiceEnvironment environment) {
+Result<std::shared_ptr<UpdateService>> make_update_service(const json& updater_settings,
+                                                           const std::string& current_version, std::string app_name,
+                                                           ServiceEnvironment environment) {
   auto settings = read_settings(updater_settings);
   if (!settings.ok()) return settings.error();
   auto version = util::SemVer::parse(current_version);
@@ -349,9 +350,9 @@ Result<std::shared_ptr<UpdateService>> make_update_service(const json& updater_s
   return std::shared_ptr<UpdateService>(std::make_shared<UpdateServiceImpl>(std::move(check), std::move(environment)));
 }
 
-Result<std::shared_ptr<UpdateService>> UpdateService::create(const json& updater_settings, std::string current_version,
-                                                             std::string app_name) {
-  return make_update_service(updater_settings, std::move(current_version), std::move(app_name), running_environment());
+Result<std::shared_ptr<UpdateService>> UpdateService::create(const json& updater_settings,
+                                                             const std::string& current_version, std::string app_name) {
+  return make_update_service(updater_settings, current_version, std::move(app_name), running_environment());
 }
 
 }  // namespace quenlor::update

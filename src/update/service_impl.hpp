@@ -31,7 +31,7 @@ struct ServiceEnvironment {
 ServiceEnvironment running_environment();
 
 Result<std::shared_ptr<UpdateService>> make_update_service(const nlohmann::json& updater_settings,
-                                                           std::string current_version, std::string app_name,
+                                                           const std::string& current_version, std::string app_name,
                                                            ServiceEnvironment environment);
 
 }  // namespace quenlor::update

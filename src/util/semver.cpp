@@ -70,7 +70,7 @@ std::strong_ordering compare_identifier(std::string_view a, std::string_view b) 
     std::string_view x = a.substr(std::min(a.find_first_not_of('0'), a.size()));
     std::string_view y = b.substr(std::min(b.find_first_not_of('0'), b.size()));
     if (x.size() != y.size()) return x.size() <=> y.size();
-    if (const auto c = x.compare(y) <=> 0; c != 0) return c;
+    if (const auto c = x.compare(y) <=> 0; std::is_neq(c)) return c;
     return a.compare(b) <=> 0;
   }
   if (a_num != b_num) return a_num ? std::strong_ordering::less : std::strong_ordering::greater;
@@ -80,15 +80,15 @@ std::strong_ordering compare_identifier(std::string_view a, std::string_view b) 
 std::strong_ordering compare_identifier_lists(const std::vector<std::string>& a, const std::vector<std::string>& b) {
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
-    if (const auto c = compare_identifier(a[i], b[i]); c != 0) return c;
+    if (const auto c = compare_identifier(a[i], b[i]); std::is_neq(c)) return c;
   }
   return a.size() <=> b.size();
 }
 
 std::strong_ordering compare_precedence(const SemVer& a, const SemVer& b) {
-  if (const auto c = a.major <=> b.major; c != 0) return c;
-  if (const auto c = a.minor <=> b.minor; c != 0) return c;
-  if (const auto c = a.patch <=> b.patch; c != 0) return c;
+  if (const auto c = a.major <=> b.major; std::is_neq(c)) return c;
+  if (const auto c = a.minor <=> b.minor; std::is_neq(c)) return c;
+  if (const auto c = a.patch <=> b.patch; std::is_neq(c)) return c;
   // A pre-release ranks below the release it leads up to.
   if (a.pre_release.empty() != b.pre_release.empty()) {
     return a.pre_release.empty() ? std::strong_ordering::greater : std::strong_ordering::less;
@@ -165,7 +165,7 @@ std::string SemVer::to_string() const {
 std::weak_ordering operator<=>(const SemVer& a, const SemVer& b) { return compare_precedence(a, b); }
 
 std::strong_ordering compare_with_build(const SemVer& a, const SemVer& b) {
-  if (const auto c = compare_precedence(a, b); c != 0) return c;
+  if (const auto c = compare_precedence(a, b); std::is_neq(c)) return c;
   if (a.build.empty() != b.build.empty()) {
     return a.build.empty() ? std::strong_ordering::less : std::strong_ordering::greater;
   }

@@ -39,8 +39,8 @@ std::optional<std::string> run_with_stack(std::string_view name, std::size_t sta
   if (const int code = pthread_create(&thread, &attributes, thread_main, start.get()); code != 0) {
     return error_text(code);
   }
-  start.release();  // owned by the thread now
-  pthread_join(thread, nullptr);
+  static_cast<void>(start.release());  // owned by the thread now
+  if (const int code = pthread_join(thread, nullptr); code != 0) return error_text(code);
   return std::nullopt;
 }
 

@@ -16,7 +16,7 @@ Result<Json> not_supported(std::string_view operation) {
 
 std::string string_arg(const nlohmann::json& args, const char* key, std::string fallback = {}) {
   const auto value = args.is_object() ? args.find(key) : args.end();
-  return value != args.end() && value->is_string() ? value->get<std::string>() : fallback;
+  return value != args.end() && value->is_string() ? value->get<std::string>() : std::move(fallback);
 }
 
 bool is_event_name(std::string_view name) {

@@ -26,8 +26,10 @@ std::string random_token() {
 bridge::Router make_router(const Application& application, const AppPtr& app) {
   const auto bind = [&app](const HandlerTable& table) {
     bridge::HandlerTable bound;
-    for (const auto& [name, handler] : table) {
-      bound.emplace(name, [handler, app](bridge::Invocation invocation) { handler(std::move(invocation), app); });
+    for (const auto& entry : table) {
+      bound.emplace(entry.first, [handler = entry.second, app](bridge::Invocation invocation) {
+        handler(std::move(invocation), app);
+      });
     }
     return bound;
   };

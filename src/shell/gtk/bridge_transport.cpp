@@ -69,7 +69,7 @@ void refuse(WebKitURISchemeRequest* request, const std::string& allow_origin, st
 
 bridge::Responder scheme_responder(WebKitURISchemeRequest* request, std::string allow_origin) {
   auto held = share_ref(request);
-  return bridge::Responder([held, allow_origin](Answer outcome) {
+  return bridge::Responder([held, allow_origin = std::move(allow_origin)](Answer outcome) {
     on_main_thread([held, allow_origin, outcome = std::move(outcome)] {
       if (outcome.ok()) return answer(held.get(), allow_origin, 200, "application/json", json_text(outcome.value()));
       refuse(held.get(), allow_origin, outcome.error().message);
