@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!source.look_up(found->key)) report("answered from no file", path, found->key);
   }
 
-  RequestContext context;
+  ServeSettings context;
   context.window_origin = "quenlor://localhost";
   const SiteResponse response = handle_site_request(source, uri, context);
   if (response.status != 200 && response.status != 500)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "util/url.hpp"
 
@@ -26,14 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   static const std::array<const char*, 5> bases{"http://example.com/a/b?c#d", "file:///C:/x/y", "sc://h/p",
                                                 "mailto:x@y", "sc:/a/b"};
-  static const std::array<quenlor::Result<Url>, 5> parsed_bases = [] {
-    std::array<quenlor::Result<Url>, 5> out;
-    for (std::size_t i = 0; i < bases.size(); ++i)
-      out[i] = parse_url(bases[i]);
+  static const std::vector<Url> parsed_bases = [] {
+    std::vector<Url> out;
+    for (const char* text : bases)
+      out.push_back(parse_url(text).value());
     return out;
   }();
   const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
-  const Url* base = (data[0] & 0x80) ? nullptr : &std::get<Url>(parsed_bases[data[0] % bases.size()]);
+  const Url* base = (data[0] & 0x80) ? nullptr : &parsed_bases[data[0] % bases.size()];
   const auto outcome = parse_url(input, base);
   if (!outcome.ok()) return 0;
   const Url& url = outcome.value();

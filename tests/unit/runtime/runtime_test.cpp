@@ -6,8 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
+#include <cstddef>
 #include <future>
+#include <latch>
+#include <memory>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -24,6 +30,22 @@ TEST(Runtime, ATaskThatThrowsEndsNothingButItself) {
     if (i % 8 == 0) asio::post(quenlor::runtime::get(), [] { throw std::logic_error("another broken task"); });
   }
   for (auto& f : later) {
+    ASSERT_EQ(f.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  }
+  // Every worker done with what it held (reporting a broken task included): one task per worker
+  // that only ends when all of them run at once. The runtime keeps max(4, cores) workers.
+  const auto workers = static_cast<std::ptrdiff_t>(std::max(4u, std::thread::hardware_concurrency()));
+  auto all_free = std::make_shared<std::latch>(workers);
+  std::vector<std::future<void>> drained;
+  for (std::ptrdiff_t i = 0; i < workers; ++i) {
+    auto done = std::make_shared<std::promise<void>>();
+    drained.push_back(done->get_future());
+    asio::post(quenlor::runtime::get(), [done, all_free] {
+      all_free->arrive_and_wait();
+      done->set_value();
+    });
+  }
+  for (auto& f : drained) {
     ASSERT_EQ(f.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   }
   const std::string log = testing::internal::GetCapturedStderr();
