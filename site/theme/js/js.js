@@ -313,10 +313,70 @@
   var HIGHLIGHT_PARAM = 'pagefind-highlight';
   var searchUi = null;
   var rerunSearch = false;  // a query was searched before the converter it needed had loaded
+  // What the kit shows of a search: results on its first page, words of context around a hit.
+  var RESULTS_SHOWN = 5;
+  var EXCERPT_WORDS = 12;
+  // How the kit asks the engine for a search when no filter is chosen (the site has none).
+  var SEARCH_SETTINGS = { filters: {} };
+  // Any everyday word: warming up needs a search that finds pages, not a particular one.
+  var WARM_UP_TERM = '主';
+  var engineLoad = null;
+  var warmedUp = false;
+  var searchAheadTimer = null;
+  var SEARCH_AHEAD_SETTLE_MS = 40;  // keystrokes closer together than this begin one search
 
   function openSearch() {
     $('#search-overlay').addClass('visible');
     $('#search .pagefind-ui__search-input').focus();
+    warmUpSearch();
+  }
+
+  // The folder of the kit's engine: search/pagefind.js beside this script, which hands the kit
+  // the searches begun here (see there).
+  function engineFolder() {
+    return themeScriptFolder() + 'search/';
+  }
+
+  // The engine module, the very one the kit imports (a module is loaded once per page), so that
+  // searches begun here land in the kit's own worker, index chunks and page fragments.
+  function searchEngine() {
+    if (!engineLoad) {
+      engineLoad = import(engineFolder() + 'pagefind.js');
+      engineLoad.catch(function () { engineLoad = null; });  // the kit reports the failure itself
+    }
+    return engineLoad;
+  }
+
+  // A page's first search would otherwise pay for starting the engine while the reader waits:
+  // the worker, the word segmenter's dictionary, the compiled index code, the first run of the
+  // search and of the fragment decoder. One search when the overlay opens does that beforehand,
+  // in an engine instance of its own: the kit's instance loads no index chunk it would not have
+  // loaded itself, so its searches find what they would have found. Only a reader about to
+  // search starts the engine: most pages are read without one.
+  function warmUpSearch() {
+    if (warmedUp) return;
+    warmedUp = true;
+    searchEngine().then(function (engine) {
+      return engine.createInstance({}).search(WARM_UP_TERM);
+    }).then(function (found) {
+      return found.results.length ? found.results[0].data() : null;
+    }).catch(function () { /* the kit's own search reports what is wrong */ });
+  }
+
+  // While the kit waits out its debounce, the query it has just preloaded is searched here, the
+  // way the kit will ask for it, and the results the kit shows first are fetched; when the
+  // debounce ends the kit is handed that search and shows it at once. A query that the
+  // traditional-to-simplified conversion changes is left to the kit: searching its simplified
+  // form here would load index chunks the kit had not asked for (see search/pagefind.js).
+  function searchAhead(value) {
+    clearTimeout(searchAheadTimer);
+    searchAheadTimer = setTimeout(function () {
+      var convert = converter('cn');
+      if (!value || (convert && convert(value) !== value)) return;
+      searchEngine().then(function (engine) {
+        return engine.searchAhead(value, SEARCH_SETTINGS, RESULTS_SHOWN);
+      }).catch(function () { /* the kit's own search reports what is wrong */ });
+    }, SEARCH_AHEAD_SETTLE_MS);
   }
 
   function closeSearch() {
@@ -332,6 +392,9 @@
       searchUi = new window.PagefindUI({
         element: '#search',
         showSubResults: true,
+        bundlePath: engineFolder(),
+        pageSize: RESULTS_SHOWN,
+        excerptLength: EXCERPT_WORDS,
         // The site's results have no pictures worth a column of their own.
         showImages: false,
         highlightParam: HIGHLIGHT_PARAM,
@@ -342,6 +405,9 @@
     }
     var overlay = $('#search-overlay');
     $('#trigger-search').on('click', openSearch);
+    // A reader who points at the search field or tabs to it is about to search: a head start.
+    $('#book-search-input').on('mouseenter focusin', warmUpSearch);
+    $('#search').on('input', '.pagefind-ui__search-input', function () { searchAhead(this.value); });
     $('#book-search-input form').on('submit', function (event) { event.preventDefault(); });
     $('#close-search-btn').on('click', closeSearch);
     overlay.on('click', function (event) { if (event.target === this) closeSearch(); });
@@ -432,13 +498,18 @@
     return converters[mode] || null;
   }
 
-  function libraryAddress() {
+  // The folder this script was loaded from, where the theme's other scripts are.
+  function themeScriptFolder() {
     var scripts = document.getElementsByTagName('script');
     for (var i = 0; i < scripts.length; i++) {
       var src = scripts[i].getAttribute('src');
-      if (src && src.indexOf('js.js') !== -1) return src.slice(0, src.lastIndexOf('/') + 1) + 'full.js';
+      if (src && src.indexOf('js.js') !== -1) return src.slice(0, src.lastIndexOf('/') + 1);
     }
-    return 'full.js';
+    return '';
+  }
+
+  function libraryAddress() {
+    return themeScriptFolder() + 'full.js';
   }
 
   // The load that early.js started in the head for a reader in traditional mode, if any; it is
