@@ -318,8 +318,9 @@
   var EXCERPT_WORDS = 12;
   // How the kit asks the engine for a search when no filter is chosen (the site has none).
   var SEARCH_SETTINGS = { filters: {} };
-  // Any everyday word: warming up needs a search that finds pages, not a particular one.
-  var WARM_UP_TERM = '主';
+  // Warming up needs a search that goes all the way (index chunk, scoring, a page's data) and
+  // costs little: a word on a handful of pages ("hymns", found on the hymn pages).
+  var WARM_UP_TERM = '诗歌';
   var engineLoad = null;
   var warmedUp = false;
   var searchAheadTimer = null;
