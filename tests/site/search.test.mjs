@@ -133,25 +133,24 @@ async function shownResults(page) {
   })));
 }
 
-// The kit on its own: the module that the site's script puts in front of the engine (and that
-// warms it up and searches ahead) replaced by the bare engine.
+// The kit on its own: the module that the site's script puts in front of the engine, and that
+// searches ahead, replaced by the bare engine.
 const BARE_ENGINE = `export * from '/pagefind/pagefind.js';
-export function createInstance() { return { search: () => new Promise(() => {}) }; }
 export function searchAhead() { return Promise.resolve([]); }`;
 
-// The page warms the engine up when the overlay opens and searches ahead while the kit waits
-// out its debounce; the kit must show what it shows on its own, whatever was searched before.
+// The page searches ahead while the kit waits out its debounce; the kit must show what it
+// shows on its own, whatever was searched before.
 test('searching ahead leaves the results as the kit alone finds them', async () => {
   const bare = await open(day, 'cn', (context) => context.route('**/js/search/pagefind.js',
     (route) => route.fulfill({ contentType: 'text/javascript', body: BARE_ENGINE })));
   const pages = [await open(day), bare];
   for (const page of pages) await page.click('#trigger-search');
   const cases = [
-    { query: '主', how: 'the word the engine is warmed up with' },
+    { query: '主', how: 'a word on many pages' },
     { query: WORD, how: 'typed key by key', keys: true },
     { query: '生命', how: 'another word' },
     { query: WORD, how: 'a query searched ahead before, asked again' },
-    { query: '主', how: 'the warm-up word again, after other words loaded their index chunks' },
+    { query: '主', how: 'the first word again, after other words loaded their index chunks' },
   ];
   for (const { query, how, keys } of cases) {
     const [ahead, alone] = await Promise.all(pages.map(async (page) => {

@@ -318,9 +318,8 @@
   var EXCERPT_WORDS = 12;
   // How the kit asks the engine for a search when no filter is chosen (the site has none).
   var SEARCH_SETTINGS = { filters: {} };
-  // Warming up needs a search that goes all the way (index chunk, scoring, a page's data) and
-  // costs little: a word on a handful of pages ("hymns", found on the hymn pages).
-  var WARM_UP_TERM = '诗歌';
+  // Chinese text of the kind a query holds, for warming up the word segmenter.
+  var WARM_UP_TEXT = '圣别的生命';
   var engineLoad = null;
   var warmedUp = false;
   var searchAheadTimer = null;
@@ -348,20 +347,18 @@
     return engineLoad;
   }
 
-  // A page's first search would otherwise pay for starting the engine while the reader waits:
-  // the worker, the word segmenter's dictionary, the compiled index code, the first run of the
-  // search and of the fragment decoder. One search when the overlay opens does that beforehand,
-  // in an engine instance of its own: the kit's instance loads no index chunk it would not have
-  // loaded itself, so its searches find what they would have found. Only a reader about to
-  // search starts the engine: most pages are read without one.
+  // The engine cuts a Chinese query into words with the browser's word segmenter, whose data
+  // are loaded on first use and kept by the web process, which the engine's worker shares:
+  // used once when the overlay opens, the segmenter is ready by the time the first query comes.
+  // Nothing of the engine's own is touched, so its searches find what they would have found.
+  // Only a reader about to search pays for it: most pages are read without one.
   function warmUpSearch() {
-    if (warmedUp) return;
+    if (warmedUp || !window.Intl || !Intl.Segmenter) return;
     warmedUp = true;
-    searchEngine().then(function (engine) {
-      return engine.createInstance({}).search(WARM_UP_TERM);
-    }).then(function (found) {
-      return found.results.length ? found.results[0].data() : null;
-    }).catch(function () { /* the kit's own search reports what is wrong */ });
+    setTimeout(function () {  // after the kit has started its engine on the field's focus
+      var words = new Intl.Segmenter('zh-CN', { granularity: 'word' }).segment(WARM_UP_TEXT);
+      Array.from(words);
+    }, 0);
   }
 
   // While the kit waits out its debounce, the query it has just preloaded is searched here, the
