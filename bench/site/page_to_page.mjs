@@ -5,10 +5,14 @@
 //   xvfb-run -a -s "-screen 0 1600x900x24" node bench/site/page_to_page.mjs [steps] [rounds]
 // "Painted" is the new document's first contentful paint where the web view reports it, else
 // its first animation frame after the load event.
-import { Capabilities, WebDriver } from 'selenium-webdriver';
-import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
+import { createRequire } from 'node:module';
 import { startServer } from '../../tests/site/harness.mjs';
 import { makeHome, openReader, siteOrigin, startDriver, waitFor } from '../../tests/e2e/harness.mjs';
+
+// The WebDriver client is installed with the tests' packages.
+const testsRequire = createRequire(new URL('../../tests/package.json', import.meta.url));
+const { Capabilities, WebDriver } = testsRequire('selenium-webdriver');
+const { Executor, HttpClient } = testsRequire('selenium-webdriver/http/index.js');
 
 const steps = Number(process.argv[2] || 12);
 const rounds = Number(process.argv[3] || 3);

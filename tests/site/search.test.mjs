@@ -17,8 +17,9 @@ before(async () => {
 });
 after(async () => { await site?.close(); });
 
-async function open(address, mode = 'cn') {
+async function open(address, mode = 'cn', prepare = async () => {}) {
   const context = await site.browser.newContext({ viewport: { width: 1280, height: 800 } });
+  await prepare(context);
   await context.addInitScript((value) => localStorage.setItem('gitbook-opencc-mode', value), mode);
   const page = await context.newPage();
   await page.goto(site.origin + address);
@@ -118,4 +119,49 @@ test('in traditional mode a query typed as the page shows it finds the simplifie
   await traditional.waitForFunction(() => typeof window.OpenCC === 'object');
   await traditional.click('#trigger-search');
   assert.equal(await search(traditional, toTraditional(WORD)), expected);
+});
+
+// The overlay's results as shown, once each has its page data: every link (the page and its
+// headings) with its text, and every excerpt.
+async function shownResults(page) {
+  await page.waitForFunction(() => document.querySelector('#search .pagefind-ui__result') &&
+    !document.querySelector('#search .pagefind-ui__result .pagefind-ui__loading'));
+  return page.$$eval('#search .pagefind-ui__result', (items) => items.map((item) => ({
+    links: [...item.querySelectorAll('.pagefind-ui__result-link')]
+      .map((link) => `${link.getAttribute('href')} ${link.textContent.trim()}`),
+    excerpts: [...item.querySelectorAll('.pagefind-ui__result-excerpt')].map((excerpt) => excerpt.textContent.trim()),
+  })));
+}
+
+// The kit on its own: the module that the site's script puts in front of the engine, and that
+// searches ahead, replaced by the bare engine.
+const BARE_ENGINE = `export * from '/pagefind/pagefind.js';
+export function searchAhead() { return Promise.resolve([]); }`;
+
+// The page searches ahead while the kit waits out its debounce; the kit must show what it
+// shows on its own, whatever was searched before.
+test('searching ahead leaves the results as the kit alone finds them', async () => {
+  const bare = await open(day, 'cn', (context) => context.route('**/js/search/pagefind.js',
+    (route) => route.fulfill({ contentType: 'text/javascript', body: BARE_ENGINE })));
+  const pages = [await open(day), bare];
+  for (const page of pages) await page.click('#trigger-search');
+  const cases = [
+    { query: '主', how: 'a word on many pages' },
+    { query: WORD, how: 'typed key by key', keys: true },
+    { query: '生命', how: 'another word' },
+    { query: WORD, how: 'a query searched ahead before, asked again' },
+    { query: '主', how: 'the first word again, after other words loaded their index chunks' },
+  ];
+  for (const { query, how, keys } of cases) {
+    const [ahead, alone] = await Promise.all(pages.map(async (page) => {
+      if (keys) {
+        await page.fill(FIELD, '');
+        await page.type(FIELD, query.slice(0, -1), { delay: 60 });
+      }
+      const total = await search(page, query);
+      return { total, results: await shownResults(page) };
+    }));
+    assert.ok(alone.total > 0, how);
+    assert.deepEqual(ahead, alone, how);
+  }
 });

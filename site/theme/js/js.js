@@ -313,10 +313,68 @@
   var HIGHLIGHT_PARAM = 'pagefind-highlight';
   var searchUi = null;
   var rerunSearch = false;  // a query was searched before the converter it needed had loaded
+  // What the kit shows of a search: results on its first page, words of context around a hit.
+  var RESULTS_SHOWN = 5;
+  var EXCERPT_WORDS = 12;
+  // How the kit asks the engine for a search when no filter is chosen (the site has none).
+  var SEARCH_SETTINGS = { filters: {} };
+  // Chinese text of the kind a query holds, for warming up the word segmenter.
+  var WARM_UP_TEXT = '圣别的生命';
+  var engineLoad = null;
+  var warmedUp = false;
+  var searchAheadTimer = null;
+  var SEARCH_AHEAD_SETTLE_MS = 40;  // keystrokes closer together than this begin one search
 
   function openSearch() {
     $('#search-overlay').addClass('visible');
     $('#search .pagefind-ui__search-input').focus();
+    warmUpSearch();
+  }
+
+  // The folder of the kit's engine: search/pagefind.js beside this script, which hands the kit
+  // the searches begun here (see there).
+  function engineFolder() {
+    return themeScriptFolder() + 'search/';
+  }
+
+  // The engine module, the very one the kit imports (a module is loaded once per page), so that
+  // searches begun here land in the kit's own worker, index chunks and page fragments.
+  function searchEngine() {
+    if (!engineLoad) {
+      engineLoad = import(engineFolder() + 'pagefind.js');
+      engineLoad.catch(function () { engineLoad = null; });  // the kit reports the failure itself
+    }
+    return engineLoad;
+  }
+
+  // The engine cuts a Chinese query into words with the browser's word segmenter, whose data
+  // are loaded on first use and kept by the web process, which the engine's worker shares:
+  // used once when the overlay opens, the segmenter is ready by the time the first query comes.
+  // Nothing of the engine's own is touched, so its searches find what they would have found.
+  // Only a reader about to search pays for it: most pages are read without one.
+  function warmUpSearch() {
+    if (warmedUp || !window.Intl || !Intl.Segmenter) return;
+    warmedUp = true;
+    setTimeout(function () {  // after the kit has started its engine on the field's focus
+      var words = new Intl.Segmenter('zh-CN', { granularity: 'word' }).segment(WARM_UP_TEXT);
+      Array.from(words);
+    }, 0);
+  }
+
+  // While the kit waits out its debounce, the query it has just preloaded is searched here, the
+  // way the kit will ask for it, and the results the kit shows first are fetched; when the
+  // debounce ends the kit is handed that search and shows it at once. A query that the
+  // traditional-to-simplified conversion changes is left to the kit: searching its simplified
+  // form here would load index chunks the kit had not asked for (see search/pagefind.js).
+  function searchAhead(value) {
+    clearTimeout(searchAheadTimer);
+    searchAheadTimer = setTimeout(function () {
+      var convert = converter('cn');
+      if (!value || (convert && convert(value) !== value)) return;
+      searchEngine().then(function (engine) {
+        return engine.searchAhead(value, SEARCH_SETTINGS, RESULTS_SHOWN);
+      }).catch(function () { /* the kit's own search reports what is wrong */ });
+    }, SEARCH_AHEAD_SETTLE_MS);
   }
 
   function closeSearch() {
@@ -332,6 +390,9 @@
       searchUi = new window.PagefindUI({
         element: '#search',
         showSubResults: true,
+        bundlePath: engineFolder(),
+        pageSize: RESULTS_SHOWN,
+        excerptLength: EXCERPT_WORDS,
         // The site's results have no pictures worth a column of their own.
         showImages: false,
         highlightParam: HIGHLIGHT_PARAM,
@@ -342,6 +403,9 @@
     }
     var overlay = $('#search-overlay');
     $('#trigger-search').on('click', openSearch);
+    // A reader who points at the search field or tabs to it is about to search: a head start.
+    $('#book-search-input').on('mouseenter focusin', warmUpSearch);
+    $('#search').on('input', '.pagefind-ui__search-input', function () { searchAhead(this.value); });
     $('#book-search-input form').on('submit', function (event) { event.preventDefault(); });
     $('#close-search-btn').on('click', closeSearch);
     overlay.on('click', function (event) { if (event.target === this) closeSearch(); });
@@ -432,13 +496,18 @@
     return converters[mode] || null;
   }
 
-  function libraryAddress() {
+  // The folder this script was loaded from, where the theme's other scripts are.
+  function themeScriptFolder() {
     var scripts = document.getElementsByTagName('script');
     for (var i = 0; i < scripts.length; i++) {
       var src = scripts[i].getAttribute('src');
-      if (src && src.indexOf('js.js') !== -1) return src.slice(0, src.lastIndexOf('/') + 1) + 'full.js';
+      if (src && src.indexOf('js.js') !== -1) return src.slice(0, src.lastIndexOf('/') + 1);
     }
-    return 'full.js';
+    return '';
+  }
+
+  function libraryAddress() {
+    return themeScriptFolder() + 'full.js';
   }
 
   // The load that early.js started in the head for a reader in traditional mode, if any; it is
