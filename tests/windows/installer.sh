@@ -20,24 +20,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0
-check() {  # check <description> <command...>
-  local description=$1
-  shift
-  if "$@"; then echo "ok   $description"; else echo "FAIL $description"; failures=$((failures + 1)); fi
-}
-wait_for() {  # wait_for <seconds> <command...>: until the command succeeds
-  local limit=$1
-  shift
-  for _ in $(seq 1 $((limit * 10))); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
+. "$(dirname "$0")/checks.sh"
 registry_has_entry() {
   "$wine_run" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\com.zelk.desktop' /v DisplayVersion 2>/dev/null |
     tr -d '\r' | grep -q 'DisplayVersion'
 }
 registry_lacks_entry() { ! registry_has_entry; }
-windows_path() { echo "Z:${1//\//\\}"; }
 
 "$wine_run" wineboot -i >/dev/null 2>&1
 user_dir=$QUENLOR_WINEPREFIX/drive_c/users/$USER

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The update flow of the Windows build under Wine, end to end without the window: a loopback
+# HTTPS server (certificate from a test CA, named "localhost") serves a manifest and an NSIS
+# installer signed with minisign; update_probe.exe checks, downloads, verifies, writes the
+# installer to the temporary folder and starts it with the update flow's parameters; the
+# installer puts the new program in place and starts it with the arguments after /ARGS. The
+# "new program" is the platform probe, which writes its arguments down. A second run against an
+# installer whose signature does not match must stop before anything is started.
+# Runs under an X server (xvfb-run): the passive mode shows its progress window.
+#   update.sh <wine-run> <update_probe.exe> <probe installer> <probe.exe> <make_update_materials.sh>
+set -uo pipefail
+wine_run=$1 update_probe=$2 probe_setup=$3 probe=$4 make_materials=$5
+work=$(mktemp -d)
+server=
+export QUENLOR_WINEPREFIX=$work/prefix HOME=$work/home USER=quenlor QUENLOR_WINE_DISPLAY=${DISPLAY:-}
+mkdir -p "$HOME"
+cleanup() {
+  [ -n "$server" ] && kill "$server" 2>/dev/null
+  WINEPREFIX=$QUENLOR_WINEPREFIX /usr/lib/wine/wineserver -k 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+. "$(dirname "$0")/checks.sh"
+
+"$make_materials" "$work/pki" >/dev/null || { echo "cannot make the test materials"; exit 1; }
+site=$work/site
+mkdir -p "$site"
+cp "$probe_setup" "$site/Quenlor_31.37.0_x64-setup.exe"
+cp "$probe_setup" "$site/tampered.exe"
+printf 'X' >>"$site/tampered.exe"
+minisign -S -s "$work/pki/key.sec" -m "$site/Quenlor_31.37.0_x64-setup.exe" >/dev/null || { echo "cannot sign"; exit 1; }
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+manifest() {  # manifest <file served> <name>: a manifest whose signature is the real installer's
+  node -e '
+    const fs = require("node:fs");
+    const [site, port, served, name] = process.argv.slice(1);
+    const signature = fs.readFileSync(`${site}/Quenlor_31.37.0_x64-setup.exe.minisig`).toString("base64");
+    fs.writeFileSync(`${site}/${name}`, JSON.stringify({ version: "31.37.0", notes: "Fixes",
+      pub_date: "2026-12-01T00:00:00Z",
+      platforms: { "windows-x86_64-nsis": { url: `https://localhost:${port}/${served}`, signature } } }));
+  ' "$site" "$port" "$1" "$2"
+}
+manifest Quenlor_31.37.0_x64-setup.exe latest.json
+manifest tampered.exe tampered.json
+# Python's file server (it sends Content-Length; openssl s_server -WWW ends a body only by
+# closing, which Wine's Schannel does not pass on to libcurl).
+python3 - "$site" "$port" "$work/pki/server.pem" "$work/pki/server.key" <<'PY' &
+import functools, http.server, ssl, sys
+site, port, cert, key = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
+handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=site)
+http.server.SimpleHTTPRequestHandler.log_message = lambda *args: None
+server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.load_cert_chain(cert, key)
+server.socket = context.wrap_socket(server.socket, server_side=True)
+server.serve_forever()
+PY
+server=$!
+for _ in $(seq 1 100); do
+  curl -s -o /dev/null --cacert "$work/pki/ca.pem" "https://127.0.0.1:$port/latest.json" && break
+  sleep 0.1
+done
+
+"$wine_run" wineboot -i >/dev/null 2>&1
+app_dir=$QUENLOR_WINEPREFIX/drive_c/users/$USER/AppData/Local/Programs/Quenlor
+report=$work/report.txt
+pubkey=$(cat "$work/pki/pubkey.b64")
+ca=$(windows_path "$work/pki/ca.pem")
+
+# A tampered installer: refused after the download, nothing started or installed.
+output=$("$wine_run" "$update_probe" "https://localhost:$port/tampered.json" "$pubkey" "$ca" 31.36.0 2>&1 | tr -d '\r')
+echo "$output" | sed 's/^/  tampered: /'
+check "tampered installer: refused with the signature failure" grep -q '^failure: .*signature' <<<"$output"
+check "tampered installer: nothing installed" test ! -e "$app_dir"
+
+output=$("$wine_run" "$update_probe" "https://localhost:$port/latest.json" "$pubkey" "$ca" 31.36.0 \
+  "$(windows_path "$report")" "x y" 中文 2>&1 | tr -d '\r')
+echo "$output" | sed 's/^/  update: /'
+check "update: the newer version found" grep -qx 'update 31.37.0' <<<"$output"
+check "update: the download verified" grep -qE '^verified [0-9]+ bytes$' <<<"$output"
+check "update: the installer started passive, restarting, as an update" \
+  grep -qE '^parameters /P /R /UPDATE /ARGS ' <<<"$output"
+check "update: the shell's clean-up ran before the end" grep -qx 'clean-up' <<<"$output"
+check "update: the new program started with the arguments after /ARGS" wait_for 90 grep -sqx 'done' "$report"
+check "update: the new program in place" cmp -s "$probe" "$app_dir/quenlor.exe"
+check "update: arguments passed as given" test "$(cat "$report" 2>/dev/null)" = $'x y\n中文\ndone'
+[ "$failures" -eq 0 ]
