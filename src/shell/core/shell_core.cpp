@@ -1,6 +1,7 @@
 #include "shell/core/shell_core.hpp"
 
 #include "shell/core/builtin_modules.hpp"
+#include "util/percent.hpp"
 #include "util/url.hpp"
 
 #include <array>
@@ -116,6 +117,31 @@ bridge::Caller ShellCore::request_caller(std::string_view label, std::string_vie
   const std::string request =
       request_origin == facts_.site_origin ? std::string(bridge::kSiteOrigin) : std::string(request_origin);
   return bridge::Caller{std::string(label), std::string(label), caller_origin(committed_address), request};
+}
+
+std::string bridge_allow_origin(std::string_view origin) { return origin.empty() ? "*" : std::string(origin); }
+
+std::variant<bridge::Invocation, BridgeRefusal> ShellCore::read_bridge_request(
+    const BridgeRequest& request, const std::function<Result<std::string>()>& read_body) const {
+  if (request.method != "POST") return BridgeRefusal{405, "the page bridge answers POST requests only"};
+  std::string command;
+  if (std::string_view address = request.address; address.starts_with(facts_.bridge_base)) {
+    address.remove_prefix(facts_.bridge_base.size());
+    command = util::percent_decode(address.substr(0, address.find_first_of("?#")));
+  }
+  if (!request.window_label) return BridgeRefusal{400, bridge::not_allowed_message(command)};
+  auto caller = request_caller(*request.window_label, request.committed_address, request.origin);
+  // Nothing is granted to pages outside the site: they are refused before their body is read.
+  if (!bridge::is_site_page(caller)) return BridgeRefusal{400, bridge::not_allowed_message(command)};
+  const auto body = read_body();
+  if (!body.ok()) return BridgeRefusal{400, body.error().message};
+  auto args = bridge::read_arguments(body.value(), command);
+  if (!args.ok()) return BridgeRefusal{400, args.error().message};
+  bridge::Invocation invocation;
+  invocation.command = std::move(command);
+  invocation.args = std::move(args).value();
+  invocation.caller = std::move(caller);
+  return invocation;
 }
 
 Result<bridge::ChannelMessage> ShellCore::read_channel(std::string_view text) const {

@@ -10,8 +10,10 @@
 #include "bridge/router.hpp"
 #include "shell/shell.hpp"
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace quenlor::shell {
@@ -23,6 +25,24 @@ struct BackendFacts {
   std::string message_handler;  // name of the script message handler of the channel
   bridge::PlatformConstants platform;
 };
+
+// A request on the bridge scheme as the backend received it.
+struct BridgeRequest {
+  std::string_view method;
+  std::string_view address;
+  std::string_view origin;                    // the Origin header; empty when it has none
+  const std::string* window_label = nullptr;  // null: from no window of ours
+  std::string_view committed_address;         // the document that window has committed
+};
+
+// The answer the core gives a bridge request itself, before any command sees it.
+struct BridgeRefusal {
+  int status = 400;
+  std::string text;
+};
+
+// The Access-Control-Allow-Origin of every answer to a bridge request with `origin`.
+std::string bridge_allow_origin(std::string_view origin);
 
 class ShellCore {
  public:
@@ -49,6 +69,13 @@ class ShellCore {
   // request carried.
   bridge::Caller request_caller(std::string_view label, std::string_view committed_address,
                                 std::string_view request_origin) const;
+
+  // Judges a bridge-scheme request: POST only; only from a window of ours whose committed
+  // document is a site page, and such a caller is refused before `read_body` is called; then
+  // the body's arguments, bounded. Gives the invocation without its responder, which the
+  // backend sets, or the refusal to answer.
+  std::variant<bridge::Invocation, BridgeRefusal> read_bridge_request(
+      const BridgeRequest& request, const std::function<Result<std::string>()>& read_body) const;
 
   // A channel message from window `label`: a text that does not start with the run's token is
   // refused unread. The token is given only to site documents, so it proves the sender is one.

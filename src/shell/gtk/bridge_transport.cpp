@@ -9,7 +9,6 @@
 // on the main thread (rejections, the shell's own modules) are finished at once.
 #include "shell/gtk/schemes.hpp"
 #include "shell/gtk/shell_state.hpp"
-#include "util/percent.hpp"
 
 #include <libsoup/soup.h>
 
@@ -44,14 +43,6 @@ Result<std::string> read_body(WebKitURISchemeRequest* request) {
     body.append(chunk, static_cast<std::size_t>(got));
   }
   return body;
-}
-
-std::string command_of(const char* uri) {
-  const std::string prefix = std::string(kBridgeScheme) + "://localhost/";
-  std::string_view text = uri ? uri : "";
-  if (!text.starts_with(prefix)) return {};
-  text.remove_prefix(prefix.size());
-  return util::percent_decode(text.substr(0, text.find_first_of("?#")));
 }
 
 void answer(WebKitURISchemeRequest* request, const std::string& allow_origin, int status, std::string content_type,
@@ -118,29 +109,20 @@ gboolean on_channel_message(WebKitUserContentManager* content, JSCValue* value, 
 void on_bridge_request(WebKitURISchemeRequest* request, gpointer) {
   auto& shell = state();
   SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
-  const std::string request_origin = headers ? to_string(soup_message_headers_get_one(headers, "Origin")) : "";
-  const std::string allow_origin = request_origin.empty() ? "*" : request_origin;
+  const std::string origin = headers ? to_string(soup_message_headers_get_one(headers, "Origin")) : "";
+  const std::string allow_origin = bridge_allow_origin(origin);
   const std::string method = to_string(webkit_uri_scheme_request_get_http_method(request));
-  if (method != "POST") {
-    answer(request, allow_origin, 405, "text/plain; charset=utf-8", "the page bridge answers POST requests only");
-    return;
-  }
-  const auto command = command_of(webkit_uri_scheme_request_get_uri(request));
+  const std::string address = to_string(webkit_uri_scheme_request_get_uri(request));
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
   const Window* window = view ? shell.find(view) : nullptr;
-  if (!window) return refuse(request, allow_origin, bridge::not_allowed_message(command));
-  auto caller = shell.core->request_caller(window->label, window->committed_address, request_origin);
-  // Nothing is granted to pages outside the site: they are refused before their body is read.
-  if (!bridge::is_site_page(caller)) return refuse(request, allow_origin, bridge::not_allowed_message(command));
-  const auto body = read_body(request);
-  if (!body.ok()) return refuse(request, allow_origin, body.error().message);
-  auto args = bridge::read_arguments(body.value(), command);
-  if (!args.ok()) return refuse(request, allow_origin, args.error().message);
-
-  bridge::Invocation invocation;
-  invocation.command = command;
-  invocation.args = std::move(args).value();
-  invocation.caller = std::move(caller);
+  auto judged =
+      shell.core->read_bridge_request({method, address, origin, window ? &window->label : nullptr,
+                                       window ? std::string_view(window->committed_address) : std::string_view()},
+                                      [request] { return read_body(request); });
+  if (const auto* refusal = std::get_if<BridgeRefusal>(&judged)) {
+    return answer(request, allow_origin, refusal->status, "text/plain; charset=utf-8", refusal->text);
+  }
+  auto invocation = std::get<bridge::Invocation>(std::move(judged));
   invocation.responder = scheme_responder(request, allow_origin);
   shell.core->handle(std::move(invocation));
 }

@@ -9,7 +9,6 @@
 // the shell's own modules) are finished at once.
 #include "platform/win32/utf16.hpp"
 #include "shell/win32/shell_state.hpp"
-#include "util/percent.hpp"
 
 namespace quenlor::shell::win32 {
 
@@ -65,12 +64,6 @@ std::string header(ICoreWebView2WebResourceRequest* request, const wchar_t* name
 }
 
 // The command name: the path after the bridge's base, percent-decoded.
-std::string command_of(std::string_view uri) {
-  if (!uri.starts_with(kBridgeBase)) return {};
-  uri.remove_prefix(kBridgeBase.size());
-  return util::percent_decode(uri.substr(0, uri.find_first_of("?#")));
-}
-
 bridge::Responder scheme_responder(ICoreWebView2WebResourceRequestedEventArgs* args, std::string allow_origin) {
   auto held = ComPtr<ICoreWebView2WebResourceRequestedEventArgs>::retain(args);
   ComPtr<ICoreWebView2Deferral> deferral;
@@ -93,27 +86,20 @@ bridge::Responder scheme_responder(ICoreWebView2WebResourceRequestedEventArgs* a
 void on_bridge_request(ICoreWebView2* view, ICoreWebView2WebResourceRequestedEventArgs* args,
                        ICoreWebView2WebResourceRequest* request, const std::string& uri) {
   auto& shell = state();
-  const std::string request_origin = header(request, L"Origin");
-  const std::string allow_origin = request_origin.empty() ? "*" : request_origin;
+  const std::string origin = header(request, L"Origin");
+  const std::string allow_origin = bridge_allow_origin(origin);
   CoTaskText method;
-  if (FAILED(request->get_Method(&method.text)) || !method.text || narrow(method.text) != "POST") {
-    return answer(args, allow_origin, 405, "text/plain; charset=utf-8", "the page bridge answers POST requests only");
-  }
-  const auto command = command_of(uri);
+  const std::string method_text =
+      SUCCEEDED(request->get_Method(&method.text)) && method.text ? narrow(method.text) : "";
   const Window* window = shell.find(view);
-  if (!window) return refuse(args, allow_origin, bridge::not_allowed_message(command));
-  auto caller = shell.core->request_caller(window->label, window->committed_address, request_origin);
-  // Nothing is granted to pages outside the site: they are refused before their body is read.
-  if (!bridge::is_site_page(caller)) return refuse(args, allow_origin, bridge::not_allowed_message(command));
-  const auto body = read_body(request);
-  if (!body.ok()) return refuse(args, allow_origin, body.error().message);
-  auto arguments = bridge::read_arguments(body.value(), command);
-  if (!arguments.ok()) return refuse(args, allow_origin, arguments.error().message);
-
-  bridge::Invocation invocation;
-  invocation.command = command;
-  invocation.args = std::move(arguments).value();
-  invocation.caller = std::move(caller);
+  auto judged =
+      shell.core->read_bridge_request({method_text, uri, origin, window ? &window->label : nullptr,
+                                       window ? std::string_view(window->committed_address) : std::string_view()},
+                                      [request] { return read_body(request); });
+  if (const auto* refusal = std::get_if<BridgeRefusal>(&judged)) {
+    return answer(args, allow_origin, refusal->status, "text/plain; charset=utf-8", refusal->text);
+  }
+  auto invocation = std::get<bridge::Invocation>(std::move(judged));
   invocation.responder = scheme_responder(args, allow_origin);
   shell.core->handle(std::move(invocation));
 }

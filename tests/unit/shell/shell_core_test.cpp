@@ -70,6 +70,48 @@ TEST(ShellCore, FormsTheCallersOriginInTheOneFormTheGrantsKnow) {
   }
 }
 
+TEST(ShellCore, ABridgeRequestIsReadOnlyFromASitePageInOneOfOurWindows) {
+  Core core;
+  const std::string main = "main";
+  const struct {
+    const char* method;
+    const char* address;
+    const std::string* window;
+    const char* committed;
+    const char* body;
+    const char* expected;  // "command <name> <args>" or "<status> <text>"
+    bool body_read;
+  } cases[] = {
+      {"POST", "quenlor-ipc://localhost/open%5Furl?x#y", &main, "quenlor://localhost/index.html", R"({"url":"u"})",
+       R"(command open_url {"url":"u"})", true},
+      {"GET", "quenlor-ipc://localhost/open_url", &main, "quenlor://localhost/", "{}",
+       "405 the page bridge answers POST requests only", false},
+      {"POST", "quenlor-ipc://localhost/open_url", nullptr, "", "{}", "400 Command open_url not allowed by ACL", false},
+      {"POST", "quenlor-ipc://localhost/open_url", &main, "https://outside.example/", "{}",
+       "400 Command open_url not allowed by ACL", false},
+      {"POST", "quenlor-ipc://localhost/open_url", &main, "quenlor://localhost/", "[[", "400", true},
+  };
+  for (const auto& c : cases) {
+    bool read = false;
+    const auto judged =
+        core.core.read_bridge_request({c.method, c.address, "quenlor://localhost", c.window, c.committed}, [&] {
+          read = true;
+          return Result<std::string>(std::string(c.body));
+        });
+    std::string got;
+    if (const auto* refusal = std::get_if<BridgeRefusal>(&judged)) {
+      got = std::to_string(refusal->status) + " " + refusal->text;
+    } else {
+      const auto& invocation = std::get<bridge::Invocation>(judged);
+      got = "command " + invocation.command + " " + invocation.args.dump();
+    }
+    EXPECT_TRUE(got.starts_with(c.expected)) << got;
+    EXPECT_EQ(read, c.body_read) << c.method << " " << c.committed;
+  }
+  EXPECT_EQ(bridge_allow_origin(""), "*");
+  EXPECT_EQ(bridge_allow_origin("quenlor://localhost"), "quenlor://localhost");
+}
+
 TEST(ShellCore, ARequestIsJudgedByTheCommittedDocumentAndTheRequestsOrigin) {
   Core core;
   const struct {
