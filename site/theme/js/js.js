@@ -331,8 +331,8 @@
     warmUpSearch();
   }
 
-  // The folder of the kit's engine: search/pagefind.js beside this script, which hands the kit
-  // the searches begun here (see there).
+  // The folder of the kit's engine: search/pagefind.js beside this script (search_ahead.js in
+  // the sources), which hands the kit the searches begun here (see there).
   function engineFolder() {
     return themeScriptFolder() + 'search/';
   }
@@ -365,7 +365,7 @@
   // way the kit will ask for it, and the results the kit shows first are fetched; when the
   // debounce ends the kit is handed that search and shows it at once. A query that the
   // traditional-to-simplified conversion changes is left to the kit: searching its simplified
-  // form here would load index chunks the kit had not asked for (see search/pagefind.js).
+  // form here would load index chunks the kit had not asked for (see search_ahead.js).
   function searchAhead(value) {
     clearTimeout(searchAheadTimer);
     searchAheadTimer = setTimeout(function () {

@@ -1,5 +1,6 @@
 // The search engine as the search kit sees it: the kit imports `pagefind.js` from the folder it
-// is given, and this module stands there in front of the engine in /pagefind/. Everything is the
+// is given, so the build installs this module as js/search/pagefind.js, in front of the engine
+// in /pagefind/. Everything is the
 // engine's own, except that a search the site began ahead of time, while the kit waited out its
 // debounce, is handed to the kit when it asks for that search: the kit then shows results as
 // soon as its debounce ends instead of only starting the search then.
