@@ -2,7 +2,7 @@
 // that runs it under Wine against a loopback server: https_probe <url> [<CA file>].
 // Prints "status <code> bytes <n>" and exits 0, or "failure: <text>" and exits 1.
 #include "blocking_get.hpp"
-#include "platform/files.hpp"
+#include "probe_files.hpp"
 #include "platform/installer.hpp"
 
 #include <cstdio>
@@ -18,17 +18,11 @@ int main() {
   options.response_timeout = std::chrono::seconds(30);
   options.body_timeout = std::chrono::seconds(30);
   if (arguments.size() == 2) {
-    const std::filesystem::path ca(reinterpret_cast<const char8_t*>(arguments[1].c_str()));
-    auto file = quenlor::platform::open_file(ca, "rb");
-    if (!file) {
+    options.extra_ca_pem = quenlor::test::read_whole_file(arguments[1]);
+    if (!options.extra_ca_pem) {
       std::fprintf(stderr, "cannot read %s\n", arguments[1].c_str());
       return 2;
     }
-    std::string pem;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;)
-      pem.append(buffer, n);
-    options.extra_ca_pem = pem;
   }
   const auto outcome = quenlor::test::blocking_get(arguments[0], options);
   if (!outcome.ok()) {

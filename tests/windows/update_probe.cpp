@@ -5,13 +5,13 @@
 //   update_probe <manifest url> <public key, base64> <CA file> <current version> [own arguments...]
 // Prints each step; exits 1 with "failure: <text>" at the first that fails.
 #include "net/http_client.hpp"
-#include "platform/files.hpp"
 #include "platform/folders.hpp"
 #include "platform/installer.hpp"
 #include "update/download.hpp"
 #include "update/host.hpp"
 #include "update/install.hpp"
 #include "update/update_check.hpp"
+#include "probe_files.hpp"
 
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
@@ -41,17 +41,6 @@ class WindowlessHost final : public update::UpdateHost {
   std::printf("failure: %s\n", text.c_str());
   std::fflush(nullptr);
   std::_Exit(1);
-}
-
-std::string read_text(const std::string& path) {
-  const std::filesystem::path file_path(reinterpret_cast<const char8_t*>(path.c_str()));
-  auto file = platform::open_file(file_path, "rb");
-  if (!file) fail("cannot read " + path);
-  std::string text;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;)
-    text.append(buffer, n);
-  return text;
 }
 
 asio::awaitable<void> run(update::CheckParameters parameters, std::vector<std::string> own_arguments,
@@ -103,7 +92,8 @@ int main() {
       .app_name = "Quenlor",
       .client = {},
   };
-  parameters.client.extra_ca_pem = read_text(arguments[2]);
+  parameters.client.extra_ca_pem = test::read_whole_file(arguments[2]);
+  if (!parameters.client.extra_ca_pem) fail("cannot read " + arguments[2]);
   const std::vector<std::string> own_arguments(arguments.begin() + 4, arguments.end());
 
   asio::io_context io;
