@@ -45,7 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (signature.error().message.empty()) std::abort();
     return 0;
   }
-  if (const auto problem = verify_minisign(kSeedKey, text, bytes); problem && problem->message.empty()) std::abort();
+  if (const auto checked = verify_minisign(kSeedKey, text, bytes); !checked.ok() && checked.error().message.empty()) {
+    std::abort();
+  }
   if (key.ok()) {
     (void)verify(key.value(), signature.value(), bytes);
   }

@@ -8,6 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  if (const auto problem = quenlor::update::check_rfc3339(text); problem && problem->message.empty()) std::abort();
+  if (const auto checked = quenlor::update::check_rfc3339(text); !checked.ok() && checked.error().message.empty()) {
+    std::abort();
+  }
   return 0;
 }

@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fs::remove_all(parent);
   fs::create_directories(folder);
 
-  const auto problem = quenlor::update::unpack_zip(std::span(data, size), folder);
-  if (problem && problem->message.empty()) std::abort();
+  const auto unpacked = quenlor::update::unpack_zip(std::span(data, size), folder);
+  if (!unpacked.ok() && unpacked.error().message.empty()) std::abort();
 
   for (const auto& entry : fs::directory_iterator(parent)) {
     if (entry.path() != folder) report("written outside the folder", entry.path());
