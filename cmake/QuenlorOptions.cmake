@@ -24,6 +24,8 @@ set(QUENLOR_DEB_INSTALLER "" CACHE FILEPATH
 
 set(QUENLOR_SITE_DIR "" CACHE PATH
   "Site folder packed into the executable (empty: the site generated from site/)")
-set(QUENLOR_BROTLI_QUALITY 11 CACHE STRING "Brotli quality of the site store (0-11)")
+# Quality 10: on the site's pages quality 11 takes 3.7 times as long for streams 4 % smaller
+# (about five CPU-minutes more for a fresh build, for some 300 KB).
+set(QUENLOR_BROTLI_QUALITY 10 CACHE STRING "Brotli quality of the site store (0-11)")
 set(QUENLOR_PACK_CACHE "${CMAKE_BINARY_DIR}/pack-cache" CACHE PATH
   "Cache of compressed streams, so that repacking after an edit compresses only what changed")
