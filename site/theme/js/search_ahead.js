@@ -1,9 +1,9 @@
 // The search engine as the search kit sees it: the kit imports `pagefind.js` from the folder it
 // is given, so the build installs this module as js/search/pagefind.js, in front of the engine
-// in /pagefind/. Everything is the
-// engine's own, except that a search the site began ahead of time, while the kit waited out its
-// debounce, is handed to the kit when it asks for that search: the kit then shows results as
-// soon as its debounce ends instead of only starting the search then.
+// in /pagefind/. Everything is the engine's own, except that a search the site began ahead of
+// time, while the kit waited out its debounce, is handed to the kit when it asks for that
+// search: the kit then shows results as soon as its debounce ends instead of only starting the
+// search then.
 //
 // The engine's answer to a query depends a little on which index chunks earlier queries made it
 // load (a word is matched against every loaded word it begins). A search begun ahead therefore

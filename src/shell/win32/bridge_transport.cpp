@@ -63,7 +63,6 @@ std::string header(ICoreWebView2WebResourceRequest* request, const wchar_t* name
   return value.text ? narrow(value.text) : std::string();
 }
 
-// The command name: the path after the bridge's base, percent-decoded.
 bridge::Responder scheme_responder(ICoreWebView2WebResourceRequestedEventArgs* args, std::string allow_origin) {
   auto held = ComPtr<ICoreWebView2WebResourceRequestedEventArgs>::retain(args);
   ComPtr<ICoreWebView2Deferral> deferral;
