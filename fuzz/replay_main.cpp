@@ -22,9 +22,8 @@ bool replay(const fs::path& file) {
     std::fprintf(stderr, "cannot read %s\n", file.c_str());
     return false;
   }
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // A copy of exactly the input's size, as libFuzzer hands it over: reads past its end are caught.
-  const std::vector<std::uint8_t> input(bytes.begin(), bytes.end());
+  // Exactly the input's size, as libFuzzer hands it over: reads past its end are caught.
+  const std::vector<std::uint8_t> input((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   LLVMFuzzerTestOneInput(input.data(), input.size());
   return true;
 }
