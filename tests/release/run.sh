@@ -34,10 +34,10 @@ echo \$? >"$work/stand-in-status"
 EOF
 chmod 755 "$stand_in"
 
-release() {  # <version> <output folder> [secret key]
+release() {  # <version> <output folder> [secret key] [more scripts/release options...]
   rm -rf "$2"
   scripts/release --key "${3:-$materials/key.sec}" --out "$2" --build-dir "$work/build" --allow-dirty \
-    --notes "Fixes" --base-url "https://127.0.0.1:$QUENLOR_RELEASE_UPDATE_PORT" -- \
+    --notes "Fixes" --base-url "https://127.0.0.1:$QUENLOR_RELEASE_UPDATE_PORT" "${@:4}" -- \
     -DQUENLOR_VERSION_STRING="$1" -DQUENLOR_AUTOMATION=ON -DQUENLOR_BUILD_SITE=OFF \
     -DQUENLOR_SITE_DIR="$site_dir" -DQUENLOR_PACK_CACHE="$pack_cache" \
     -DQUENLOR_UPDATE_ENDPOINTS="https://127.0.0.1:$QUENLOR_RELEASE_UPDATE_PORT/zelk_windows.json;https://127.0.0.1:$QUENLOR_RELEASE_FALLBACK_PORT/zelk_windows.json" \
@@ -48,7 +48,13 @@ release() {  # <version> <output folder> [secret key]
 start=$(date +%s)
 release 31.36.0 "$work/A" >"$logs/release-a.log" 2>&1 || { tail -n 40 "$logs/release-a.log" >&2; exit 1; }
 echo "# release A: $(( $(date +%s) - start )) s"
-release 31.37.0 "$work/B" >"$logs/release-b.log" 2>&1 || { tail -n 40 "$logs/release-b.log" >&2; exit 1; }
+# B also lists a Windows installer made elsewhere (a stand-in file here: the Windows stage of
+# scripts/test builds and tests the real one).
+windows_installer="$work/windows/Quenlor_31.37.0_x64-setup.exe"
+mkdir -p "$(dirname "$windows_installer")"
+printf 'MZ stand-in for the Windows installer of 31.37.0\n' >"$windows_installer"
+release 31.37.0 "$work/B" "" --add "windows-x86_64-nsis=$windows_installer" --add "windows-x86_64=$windows_installer" \
+  >"$logs/release-b.log" 2>&1 || { tail -n 40 "$logs/release-b.log" >&2; exit 1; }
 
 # A key that is not the compiled-in key's pair must stop the release before anything is built.
 before_refusal=$(stat -c %Y "$work/build/quenlor")

@@ -110,6 +110,21 @@ function endProcesses(pids) {
   }
 }
 
+test('B\'s manifest lists the Windows installer made elsewhere under both Windows keys, signed with the release key', () => {
+  const manifest = JSON.parse(fs.readFileSync(path.join(releaseB, 'zelk_windows.json'), 'utf8'));
+  const installer = 'Quenlor_31.37.0_x64-setup.exe';
+  const checked = fs.mkdtempSync(path.join(home.home, 'manifest-'));
+  for (const key of ['windows-x86_64-nsis', 'windows-x86_64']) {
+    const entry = manifest.platforms[key];
+    assert.ok(entry, `the manifest has ${key}`);
+    assert.equal(entry.url, `https://127.0.0.1:${kPort}/${installer}`);
+    fs.writeFileSync(path.join(checked, `${key}.minisig`), Buffer.from(entry.signature, 'base64'));
+    execFileSync('minisign', ['-V', '-q', '-p', path.join(materials, 'key.pub'), '-m', path.join(releaseB, installer),
+      '-x', path.join(checked, `${key}.minisig`)]);
+  }
+  assert.ok(manifest.platforms['linux-x86_64-portable'], 'the Linux entries stay');
+});
+
 test('a portable A updates itself to B: B replaces it on disk, starts, shows its home page and finds nothing newer', async () => {
   const installed = installPortable(releaseA, '31.36.0');
   const bytesA = fs.readFileSync(installed);
