@@ -110,6 +110,17 @@ function endProcesses(pids) {
   }
 }
 
+test('the released program carries Debian\'s hardening: read-only relocations bound at start, stack protector, fortified calls', () => {
+  const program = path.join(releaseA, 'quenlor-31.36.0-linux-x86_64-portable.bin');
+  const headers = execFileSync('readelf', ['-lW', program], { encoding: 'utf8' });
+  const dynamic = execFileSync('readelf', ['-dW', program], { encoding: 'utf8' });
+  const symbols = execFileSync('readelf', ['--dyn-syms', '-W', program], { encoding: 'utf8' });
+  assert.match(headers, /GNU_RELRO/);
+  assert.match(dynamic, /\(FLAGS\).*BIND_NOW/);
+  assert.match(symbols, /__stack_chk_fail/);
+  assert.match(symbols, /__\w+_chk@/, 'at least one fortified C library call');
+});
+
 test('B\'s manifest lists the Windows installer made elsewhere under both Windows keys, signed with the release key', () => {
   const manifest = JSON.parse(fs.readFileSync(path.join(releaseB, 'zelk_windows.json'), 'utf8'));
   const installer = 'Quenlor_31.37.0_x64-setup.exe';
