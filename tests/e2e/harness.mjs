@@ -117,7 +117,12 @@ export async function launchReader(driverServer, home, binary = readerBinary) {
     '',
   ].join('\n'));
   fs.chmodSync(wrapper, 0o755);
-  const capabilities = new Capabilities({ 'webkitgtk:browserOptions': { binary: wrapper, args: [] } });
+  // The web view trusts the loopback test server certificate of the end-to-end materials for
+  // 127.0.0.1 (the HTTPS speech stand-in), as a reader's system trusts a real service's.
+  const browserOptions = { binary: wrapper, args: [] };
+  const serverCertificate = path.join(e2eBuildDir, 'update-materials', 'server.pem');
+  if (fs.existsSync(serverCertificate)) browserOptions.certificates = [{ host: '127.0.0.1', certificateFile: serverCertificate }];
+  const capabilities = new Capabilities({ 'webkitgtk:browserOptions': browserOptions });
   const driver = await WebDriver.createSession(new Executor(new HttpClient(driverServer.url)), capabilities);
   await driver.manage().setTimeouts({ script: 15000, pageLoad: 15000 });
   return {

@@ -1,27 +1,27 @@
 // The site's own features in the real reader window, where they run under the private scheme:
 // the search index (a worker and WebAssembly fetched from the store), the script conversion
-// (the large converter loaded on demand) and read-aloud (an answer played from a blob address).
+// (the large converter loaded on demand) and read-aloud (the site's own request to loopback
+// HTTPS speech stand-ins, the answer played from a blob address).
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { startSpeechServer } from '../site/speech-server.mjs';
-import { openReader, pageReady, siteOrigin, waitFor } from './harness.mjs';
+import { e2eBuildDir, openReader, pageReady, siteOrigin, waitFor } from './harness.mjs';
 
 const WORD = '圣别';  // in the text of many day pages; written 聖別 in traditional characters
 const FIELD = '#search .pagefind-ui__search-input';
 
 let session;
 let driver;
-let speech;
 
 before(async () => {
-  speech = await startSpeechServer();
   session = await openReader();
   driver = session.driver;
 });
 
 after(async () => {
   await session?.close();
-  await speech?.close();
 });
 
 async function openPage(address) {
@@ -67,25 +67,50 @@ test('the script-mode button turns the page into traditional characters and back
   await waitFor(async () => (await driver.executeScript(section)) === simplified, 'the page back in simplified characters');
 });
 
-test('read-aloud sends the page text and plays the spoken answer', async () => {
-  await openPage('/');
-  // The built site speaks to its outside endpoints; here they lead to the loopback stand-in.
-  await driver.executeScript(`
-    const endpoint = arguments[0];
-    const original = window.fetch;
-    window.fetch = (address, options) =>
-      original(String(address).endsWith('/v1/audio/speech') ? endpoint : address, options);`, speech.endpoint);
-  const button = await driver.findElement({ css: 'a[aria-label="语音播报"]' });
-  await button.click();
-  await waitFor(() => speech.requests.some((r) => r.method === 'POST'), 'the speech request');
-  const request = speech.requests.find((r) => r.method === 'POST');
-  const pageText = await driver.executeScript('return document.querySelector(".markdown-section").textContent;');
-  const { input } = JSON.parse(request.body);
-  assert.ok(input.length > 10 && pageText.includes(input.slice(0, 10)), 'the request carries the page text');
+// The speech endpoints and token that the packed site names (scripts/test builds the reader with
+// loopback HTTPS endpoints); null when they are not loopback ones.
+async function builtSpeechSettings() {
+  const script = await driver.executeAsyncScript(`
+    const done = arguments[arguments.length - 1];
+    fetch('/static/themes/o/js/js.js').then((r) => r.text()).then(done, () => done(''));`);
+  const endpoints = JSON.parse((script.match(/SPEECH_ENDPOINTS = (\[[^\]]*\])/) || [])[1]?.replace(/'/g, '"') || '[]');
+  const token = (script.match(/SPEECH_TOKEN = ['"](\d*)['"]/) || [])[1];
+  const ports = endpoints.map((e) => (e.match(/^https:\/\/127\.0\.0\.1:(\d+)\/v1\/audio\/speech$/) || [])[1]);
+  return ports.length === 2 && ports.every(Boolean) ? { ports: ports.map(Number), token } : null;
+}
 
-  // Playing: the button offers to stop.
-  await waitFor(async () => (await button.getText()).includes('停止'), 'playback', 20000);
-  await button.click();
-  await waitFor(async () => !(await button.getText()).includes('停止'), 'the player to stop');
-  assert.equal(speech.requests.filter((r) => r.method === 'POST').length, 1);
+test('read-aloud asks the HTTPS speech service from the site origin, falls back to the second, and plays the answer', async (t) => {
+  await openPage('/');
+  const settings = await builtSpeechSettings();
+  if (!settings) {
+    t.skip('the packed site names no loopback speech endpoints (scripts/test builds one that does)');
+    return;
+  }
+  const tls = {
+    key: fs.readFileSync(path.join(e2eBuildDir, 'update-materials', 'server.key')),
+    cert: fs.readFileSync(path.join(e2eBuildDir, 'update-materials', 'server.pem')),
+  };
+  const primary = await startSpeechServer({}, { port: settings.ports[0], tls });
+  const fallback = await startSpeechServer({}, { port: settings.ports[1], tls });
+  t.after(() => Promise.all([primary.close(), fallback.close()]));
+  const posts = (server) => server.requests.filter((r) => r.method === 'POST');
+
+  for (const [name, primaryStatus, answering] of [['primary answers', 200, primary], ['primary fails', 503, fallback]]) {
+    await openPage('/');
+    primary.answer = { status: primaryStatus };
+    const before = posts(primary).length + posts(fallback).length;
+    const button = await driver.findElement({ css: 'a[aria-label="语音播报"]' });
+    await button.click();
+    await waitFor(async () => (await button.getText()).includes('停止'), `${name}: playback`, 20000);
+    const request = posts(answering).at(-1);
+    assert.ok(request, `${name}: the answering service was asked`);
+    assert.equal(request.headers.origin, siteOrigin, `${name}: a cross-origin request from the site`);
+    assert.equal(request.headers.authorization, `Bearer ${settings.token}`);
+    const pageText = await driver.executeScript('return document.querySelector(".markdown-section").textContent;');
+    const { input } = JSON.parse(request.body);
+    assert.ok(input.length > 10 && pageText.includes(input.slice(0, 10)), `${name}: the request carries the page text`);
+    assert.equal(posts(primary).length + posts(fallback).length - before, primaryStatus === 200 ? 1 : 2, `${name}: requests made`);
+    await button.click();
+    await waitFor(async () => !(await button.getText()).includes('停止'), `${name}: the player to stop`);
+  }
 });

@@ -1,10 +1,12 @@
 // A loopback stand-in for the read-aloud speech service: answers POST /v1/audio/speech with
 // a silent MP3 of a chosen length (or a chosen status), accepts the cross-origin preflight that
-// the Authorization header causes, and records every request it receives.
+// the Authorization header causes, and records every request it receives. Plain HTTP on a free
+// port, or HTTPS on a given one (the reader's end-to-end build names fixed loopback endpoints).
 import { execFileSync } from 'node:child_process';
 import { once } from 'node:events';
-import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import http from 'node:http';
+import https from 'node:https';
 import os from 'node:os';
 import path from 'node:path';
 import { buildDir } from './harness.mjs';
@@ -21,9 +23,10 @@ export function silentMp3(seconds) {
 }
 
 // answer: { status = 200, body = silentMp3(2), delayMs = 0 }, replaceable at any time.
-export async function startSpeechServer(answer = {}) {
+// where: { port = 0, tls: { key, cert } for HTTPS }.
+export async function startSpeechServer(answer = {}, { port = 0, tls } = {}) {
   const requests = [];
-  const server = http.createServer((req, res) => {
+  const server = (tls ? https : http).createServer(tls || {}, (req, res) => {
     res.setHeader('Access-Control-Allow-Origin', '*');
     if (req.method === 'OPTIONS') {
       res.setHeader('Access-Control-Allow-Methods', 'POST');
@@ -46,23 +49,30 @@ export async function startSpeechServer(answer = {}) {
       }, delayMs);
     });
   });
-  server.listen(0, '127.0.0.1');
+  server.listen(port, '127.0.0.1');
   await once(server, 'listening');
   const speech = {
     answer,
     requests,
-    endpoint: `http://127.0.0.1:${server.address().port}/v1/audio/speech`,
+    endpoint: `${tls ? 'https' : 'http'}://127.0.0.1:${server.address().port}/v1/audio/speech`,
     close: () => new Promise((resolve) => { server.closeAllConnections(); server.close(resolve); }),
   };
   return speech;
 }
 
 // A copy of the built site whose js.js names the given endpoints and token, for serving with
-// quenlor-serve --root. Files are hard links to the build's copy; js.js alone is rewritten.
-export async function siteWithSpeech(endpoints, token) {
+// quenlor-serve --root (in a new temporary folder) or for packing into a reader (in `folder`,
+// emptied first). Files are hard links to the build's copy; js.js alone is rewritten.
+export async function siteWithSpeech(endpoints, token, folder) {
   const cache = await readFile(path.join(buildDir, 'CMakeCache.txt'), 'utf8');
   const source = cache.match(/^QUENLOR_PACKED_SITE_DIR:INTERNAL=(.*)$/m)?.[1] || path.join(buildDir, 'wwwroot');
-  const root = await mkdtemp(path.join(os.tmpdir(), 'quenlor-speech-site-'));
+  let root = folder;
+  if (root) {
+    await rm(root, { recursive: true, force: true });
+    await mkdir(root, { recursive: true });
+  } else {
+    root = await mkdtemp(path.join(os.tmpdir(), 'quenlor-speech-site-'));
+  }
   execFileSync('cp', ['-al', `${source}/.`, root]);
   const script = path.join(root, 'static/themes/o/js/js.js');
   const text = (await readFile(script, 'utf8'))
