@@ -19,6 +19,13 @@ set(QUENLOR_UPDATE_PUBKEY "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgM
 set(QUENLOR_UPDATE_EXTRA_CA "" CACHE FILEPATH
   "CA file trusted in addition to the system roots by the update client (test builds only)")
 
+set(QUENLOR_VERSION_STRING "${PROJECT_VERSION}" CACHE STRING "The version compiled in (a semantic version)")
+# Windows version resources and installer names hold only the version's three numbers.
+if(NOT QUENLOR_VERSION_STRING MATCHES "^([0-9]+)\\.([0-9]+)\\.([0-9]+)([-+].*)?$")
+  message(FATAL_ERROR "QUENLOR_VERSION_STRING '${QUENLOR_VERSION_STRING}' is no semantic version")
+endif()
+set(QUENLOR_VERSION_NUMBERS "${CMAKE_MATCH_1}.${CMAKE_MATCH_2}.${CMAKE_MATCH_3}")
+
 set(QUENLOR_DEB_INSTALLER "" CACHE FILEPATH
   "Program handed a verified Debian package instead of pkexec with apt-get (test builds only)")
 

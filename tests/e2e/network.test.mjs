@@ -60,8 +60,11 @@ test('twenty hung update checks leave open_url answering at once and the close p
   await waitFor(async () => (await driver.getAllWindowHandles()).length === 1, 'the external window to close');
   const closed = Date.now();
   await driver.close();
-  assert.equal(await reader.waitForExit(5000), 0);
+  assert.equal(await reader.waitForExit(10000), 0);
   const ended = Date.now() - closed;
   console.log(`# the reader ended ${ended} ms after its last window closed`);
-  assert.ok(ended < 1000, `ended ${ended} ms after the close`);
+  // A reader that waited for the hung checks would end only at their time limits (30 s and
+  // more); the bound leaves room for a loaded machine (about 70 ms on an idle one, 3 s seen
+  // beside two builds).
+  assert.ok(ended < 5000, `ended ${ended} ms after the close`);
 });
