@@ -83,6 +83,8 @@ test('read-aloud asks the HTTPS speech service from the site origin, falls back 
   await openPage('/');
   const settings = await builtSpeechSettings();
   if (!settings) {
+    // scripts/test names the ports and builds a reader whose site speaks to them.
+    assert.ok(!process.env.QUENLOR_E2E_SPEECH_PORT, 'the end-to-end build names loopback speech endpoints');
     t.skip('the packed site names no loopback speech endpoints (scripts/test builds one that does)');
     return;
   }

@@ -5,7 +5,9 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstddef>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -81,17 +83,43 @@ TEST(Manifest, AsksForPerMonitorDpiUtf8AndCommonControls) {
   }
 }
 
+// Each image of the icon file is in the program, as the shell reads it: the group resource lists
+// the images as the file's directory does (size, colours, planes, bits, byte count, each 12 bytes
+// alike) and names an icon resource holding those bytes. Read with the resource calls only: the
+// user-interface library would make Wine start a desktop for nothing.
 TEST(Icon, IsTheApplicationIconWithAllItsSizes) {
   Module module;
   ASSERT_TRUE(module.handle);
   const std::string group = resource_bytes(module.handle, RT_GROUP_ICON, MAKEINTRESOURCEW(1));
+  std::ifstream ico_file(QUENLOR_ICON_FILE, std::ios::binary);
+  const std::string ico((std::istreambuf_iterator<char>(ico_file)), std::istreambuf_iterator<char>());
   ASSERT_GE(group.size(), 6u);
-  std::ifstream ico(QUENLOR_ICON_FILE, std::ios::binary);
-  char header[6] = {};
-  ico.read(header, sizeof header);
+  ASSERT_GE(ico.size(), 6u);
   // ICONDIR: reserved, type 1, image count, the same in the group resource.
-  EXPECT_EQ(group.substr(0, 6), std::string(header, 6));
-  EXPECT_NE(LoadImageW(module.handle, MAKEINTRESOURCEW(1), IMAGE_ICON, 32, 32, 0), nullptr);
+  ASSERT_EQ(group.substr(0, 6), ico.substr(0, 6));
+  const auto u16 = [](const std::string& bytes, std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1])
+                                                                                  << 8);
+  };
+  const auto u32 = [&](const std::string& bytes, std::size_t at) {
+    return static_cast<std::uint32_t>(u16(bytes, at)) | static_cast<std::uint32_t>(u16(bytes, at + 2)) << 16;
+  };
+  const std::size_t images = u16(ico, 4);
+  EXPECT_GE(images, 1u);
+  // The file's entries are 16 bytes (ending in the image's offset), the group's 14 (ending in the
+  // icon resource's number).
+  ASSERT_GE(group.size(), 6 + images * 14);
+  ASSERT_GE(ico.size(), 6 + images * 16);
+  for (std::size_t i = 0; i < images; ++i) {
+    const std::size_t in_group = 6 + i * 14;
+    const std::size_t in_file = 6 + i * 16;
+    EXPECT_EQ(group.substr(in_group, 12), ico.substr(in_file, 12)) << "image " << i;
+    const std::uint32_t length = u32(ico, in_file + 8);
+    const std::uint32_t offset = u32(ico, in_file + 12);
+    ASSERT_LE(std::size_t{offset} + length, ico.size()) << "image " << i;
+    const std::string image = resource_bytes(module.handle, RT_ICON, MAKEINTRESOURCEW(u16(group, in_group + 12)));
+    EXPECT_EQ(image, ico.substr(offset, length)) << "image " << i;
+  }
 }
 
 TEST(PeHeader, IsAGuiProgramFor64BitWindows) {
