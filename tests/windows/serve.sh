@@ -12,11 +12,16 @@ cleanup() {
 }
 trap cleanup EXIT
 
-start() {  # start <name> <command...>: prints the port it serves on
+# Started here, not inside the command substitutions below, so the clean-up knows every server.
+launch() {  # launch <name> <command...>
   local name=$1
   shift
   "$@" --port 0 >"$work/$name.out" 2>"$work/$name.err" &
   pids+=($!)
+}
+
+port_of() {  # port_of <name>: waits for the port the server prints, and prints it
+  local name=$1
   for _ in $(seq 1 600); do
     local port
     port=$(grep -oE '127\.0\.0\.1:[0-9]+' "$work/$name.out" | head -n1 | cut -d: -f2)
@@ -27,8 +32,10 @@ start() {  # start <name> <command...>: prints the port it serves on
   return 1
 }
 
-windows_port=$(start windows "$wine_run" "$windows_serve") || exit 1
-native_port=$(start native "$native_serve") || exit 1
+launch windows "$wine_run" "$windows_serve"
+launch native "$native_serve"
+windows_port=$(port_of windows) || exit 1
+native_port=$(port_of native) || exit 1
 
 paths=(/ /index.html /index /no/such/page "/index%2Ehtml" "/index%2xhtml" "/?q=1#f" "//index.html" "/static/")
 # A few real entries of the store as well: whatever the site holds, both must agree on them.
