@@ -7,8 +7,8 @@
 # Both releases are builds that allow WebDriver automation, with the update endpoints on loopback
 # ports, the end-to-end test CA, and a stand-in for the system's package installer that installs
 # with apt-get directly (this stage runs as root on a disposable machine); otherwise they are
-# made exactly as a maker makes a release. They compile through ccache where it is installed:
-# with the end-to-end build's settings, most objects come from its cache.
+# made exactly as a maker makes a release. With the end-to-end build's settings, most of their
+# objects come from the compiler cache.
 #   tests/release/run.sh <log folder>     (prints TAP; the caller counts "# pass" / "# fail")
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -20,8 +20,6 @@ materials="$work/update-materials"
 site_dir=${QUENLOR_RELEASE_SITE_DIR:-$(sed -n "s/^QUENLOR_PACKED_SITE_DIR:INTERNAL=//p" build/CMakeCache.txt)}
 pack_cache=${QUENLOR_RELEASE_PACK_CACHE:-$root/build/pack-cache}
 mkdir -p "$work"
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
 [ "$(id -u)" -eq 0 ] || { echo "release stage: needs root to install the Debian package (CI runs as root)" >&2; exit 1; }
 tests/e2e/make_update_materials.sh "$materials" >/dev/null
@@ -41,7 +39,7 @@ release() {  # <version> <output folder> [secret key] [more scripts/release opti
   rm -rf "$2"
   scripts/release --key "${3:-$materials/key.sec}" --out "$2" --build-dir "$work/build" --allow-dirty \
     --notes "Fixes" --base-url "https://127.0.0.1:$QUENLOR_RELEASE_UPDATE_PORT" "${@:4}" -- \
-    -DQUENLOR_VERSION_STRING="$1" -DQUENLOR_AUTOMATION=ON -DQUENLOR_BUILD_SITE=OFF "${launcher[@]}" \
+    -DQUENLOR_VERSION_STRING="$1" -DQUENLOR_AUTOMATION=ON -DQUENLOR_BUILD_SITE=OFF \
     -DQUENLOR_SITE_DIR="$site_dir" -DQUENLOR_PACK_CACHE="$pack_cache" \
     -DQUENLOR_UPDATE_ENDPOINTS="https://127.0.0.1:$QUENLOR_RELEASE_UPDATE_PORT/zelk_windows.json;https://127.0.0.1:$QUENLOR_RELEASE_FALLBACK_PORT/zelk_windows.json" \
     -DQUENLOR_UPDATE_PUBKEY="$(cat "$materials/pubkey.b64")" -DQUENLOR_UPDATE_EXTRA_CA="$materials/ca.pem" \
