@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstring>
 #include <cstddef>
 #include <fstream>
 #include <iterator>
@@ -83,6 +84,14 @@ TEST(Manifest, AsksForPerMonitorDpiUtf8AndCommonControls) {
   }
 }
 
+// A number of an icon directory (Windows is little-endian: read as it lies).
+template <typename Number>
+Number number_at(const std::string& bytes, std::size_t at) {
+  Number value{};
+  std::memcpy(&value, bytes.data() + at, sizeof value);
+  return value;
+}
+
 // Each image of the icon file is in the program, as the shell reads it: the group resource lists
 // the images as the file's directory does (size, colours, planes, bits, byte count, each 12 bytes
 // alike) and names an icon resource holding those bytes. Read with the resource calls only: the
@@ -97,14 +106,7 @@ TEST(Icon, IsTheApplicationIconWithAllItsSizes) {
   ASSERT_GE(ico.size(), 6u);
   // ICONDIR: reserved, type 1, image count, the same in the group resource.
   ASSERT_EQ(group.substr(0, 6), ico.substr(0, 6));
-  const auto u16 = [](const std::string& bytes, std::size_t at) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1])
-                                                                                  << 8);
-  };
-  const auto u32 = [&](const std::string& bytes, std::size_t at) {
-    return static_cast<std::uint32_t>(u16(bytes, at)) | static_cast<std::uint32_t>(u16(bytes, at + 2)) << 16;
-  };
-  const std::size_t images = u16(ico, 4);
+  const std::size_t images = number_at<std::uint16_t>(ico, 4);
   EXPECT_GE(images, 1u);
   // The file's entries are 16 bytes (ending in the image's offset), the group's 14 (ending in the
   // icon resource's number).
@@ -114,10 +116,11 @@ TEST(Icon, IsTheApplicationIconWithAllItsSizes) {
     const std::size_t in_group = 6 + i * 14;
     const std::size_t in_file = 6 + i * 16;
     EXPECT_EQ(group.substr(in_group, 12), ico.substr(in_file, 12)) << "image " << i;
-    const std::uint32_t length = u32(ico, in_file + 8);
-    const std::uint32_t offset = u32(ico, in_file + 12);
+    const std::uint32_t length = number_at<std::uint32_t>(ico, in_file + 8);
+    const std::uint32_t offset = number_at<std::uint32_t>(ico, in_file + 12);
     ASSERT_LE(std::size_t{offset} + length, ico.size()) << "image " << i;
-    const std::string image = resource_bytes(module.handle, RT_ICON, MAKEINTRESOURCEW(u16(group, in_group + 12)));
+    const std::string image =
+        resource_bytes(module.handle, RT_ICON, MAKEINTRESOURCEW(number_at<std::uint16_t>(group, in_group + 12)));
     EXPECT_EQ(image, ico.substr(offset, length)) << "image " << i;
   }
 }
