@@ -7,15 +7,37 @@
 
 #include <chrono>
 #include <algorithm>
+#include <condition_variable>
 #include <cstddef>
 #include <future>
-#include <latch>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 namespace {
+
+// A latch on a mutex and a condition variable. The standard one waits through libstdc++'s
+// atomic waiting, which on Windows (no futex) left a worker asleep in about one run of three
+// under Wine, though every worker had arrived.
+class Latch {
+ public:
+  explicit Latch(std::ptrdiff_t count) : left_(count) {}
+  void arrive_and_wait() {
+    std::unique_lock lock(mutex_);
+    if (--left_ == 0) {
+      all_arrived_.notify_all();
+    } else {
+      all_arrived_.wait(lock, [this] { return left_ == 0; });
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable all_arrived_;
+  std::ptrdiff_t left_;
+};
 
 TEST(Runtime, ATaskThatThrowsEndsNothingButItself) {
   testing::internal::CaptureStderr();
@@ -35,7 +57,7 @@ TEST(Runtime, ATaskThatThrowsEndsNothingButItself) {
   // Every worker done with what it held (reporting a broken task included): one task per worker
   // that only ends when all of them run at once. The runtime keeps max(4, cores) workers.
   const auto workers = static_cast<std::ptrdiff_t>(std::max(4u, std::thread::hardware_concurrency()));
-  auto all_free = std::make_shared<std::latch>(workers);
+  auto all_free = std::make_shared<Latch>(workers);
   std::vector<std::future<void>> drained;
   for (std::ptrdiff_t i = 0; i < workers; ++i) {
     auto done = std::make_shared<std::promise<void>>();
