@@ -21,16 +21,25 @@ const minibrowser = process.env.QUENLOR_MINIBROWSER || '/usr/lib/x86_64-linux-gn
 const CLICK = `
   sessionStorage.setItem('bench-click', String(performance.timeOrigin + performance.now()));
   document.getElementById('xiayige').click();`;
+// Also when the new document was parsed (DOMContentLoaded ended) and loaded, from the click.
 const PAINTED = `
   const done = arguments[arguments.length - 1];
   const clicked = Number(sessionStorage.getItem('bench-click'));
-  const finish = (at) => done(at - clicked);
+  const since = (at) => at - clicked;
+  const finish = (at) => {
+    const navigation = performance.getEntriesByType('navigation')[0];
+    done({
+      painted: since(at),
+      parsed: since(performance.timeOrigin + navigation.domContentLoadedEventEnd),
+      loaded: since(performance.timeOrigin + navigation.loadEventEnd),
+    });
+  };
   const paint = () => {
     const entry = performance.getEntriesByType('paint').find((e) => e.name === 'first-contentful-paint');
     if (entry) return finish(performance.timeOrigin + entry.startTime);
     requestAnimationFrame(() => finish(performance.timeOrigin + performance.now()));
   };
-  if (document.readyState === 'complete') paint(); else addEventListener('load', paint);`;
+  if (document.readyState === 'complete') setTimeout(paint, 0); else addEventListener('load', () => setTimeout(paint, 0));`;
 
 async function walk(driver, origin, start) {
   const times = [];
@@ -81,8 +90,12 @@ try {
 } finally {
   await serve.stop();
 }
-const reader = median(results.reader);
-const base = median(results.minibrowser);
+const of = (who, key) => median(results[who].map((r) => r[key]));
+const reader = of('reader', 'painted');
+const base = of('minibrowser', 'painted');
 console.log(`${rounds} rounds of ${steps} pages from ${start}`);
-console.log(`median click to painted: reader ${reader.toFixed(0)} ms, MiniBrowser over loopback HTTP ${base.toFixed(0)} ms`);
-console.log(`ratio ${(reader / base).toFixed(2)} (target <= 0.5)`);
+for (const [who, name] of [['reader', 'reader'], ['minibrowser', 'MiniBrowser over loopback HTTP']]) {
+  console.log(`${name}, median from the click: parsed ${of(who, 'parsed').toFixed(0)} ms, ` +
+    `loaded ${of(who, 'loaded').toFixed(0)} ms, painted ${of(who, 'painted').toFixed(0)} ms`);
+}
+console.log(`painted, reader against MiniBrowser: ratio ${(reader / base).toFixed(2)} (target <= 0.5)`);

@@ -79,5 +79,7 @@ const rows = reader ? await readerRuns() : await chromiumRuns();
 const first = median(rows.map((r) => r[0]));
 const second = median(rows.map((r) => r[1]));
 console.log(`${reader ? 'reader window' : 'chromium'}: ${runs} runs`);
+const spread = (values) => `${Math.min(...values).toFixed(0)}–${Math.max(...values).toFixed(0)}`;
 console.log(`median after the debounce: first search of a page ${first.toFixed(0)} ms, second search ${second.toFixed(0)} ms`);
+console.log(`spread: first ${spread(rows.map((r) => r[0]))} ms, second ${spread(rows.map((r) => r[1]))} ms`);
 console.log(`first against second: ratio ${(first / Math.max(second, 1)).toFixed(2)}; target: first <= 50 ms`);

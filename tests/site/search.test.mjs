@@ -147,6 +147,7 @@ test('searching ahead leaves the results as the kit alone finds them', async () 
   for (const page of pages) await page.click('#trigger-search');
   const cases = [
     { query: '主', how: 'a word on many pages' },
+    { query: '一', how: 'a word that begins words of two index chunks, of which it loads one' },
     { query: WORD, how: 'typed key by key', keys: true },
     { query: '生命', how: 'another word' },
     { query: WORD, how: 'a query searched ahead before, asked again' },

@@ -350,14 +350,19 @@
   // The engine cuts a Chinese query into words with the browser's word segmenter, whose data
   // are loaded on first use and kept by the web process, which the engine's worker shares:
   // used once when the overlay opens, the segmenter is ready by the time the first query comes.
-  // Nothing of the engine's own is touched, so its searches find what they would have found.
+  // The engine itself runs one search that loads nothing a later search would not have
+  // (search_ahead.js says why), so that its first real one is not its slow first.
   // Only a reader about to search pays for it: most pages are read without one.
   function warmUpSearch() {
-    if (warmedUp || !window.Intl || !Intl.Segmenter) return;
+    if (warmedUp) return;
     warmedUp = true;
     setTimeout(function () {  // after the kit has started its engine on the field's focus
-      var words = new Intl.Segmenter('zh-CN', { granularity: 'word' }).segment(WARM_UP_TEXT);
-      Array.from(words);
+      if (window.Intl && Intl.Segmenter) {
+        Array.from(new Intl.Segmenter('zh-CN', { granularity: 'word' }).segment(WARM_UP_TEXT));
+      }
+      searchEngine().then(function (engine) {
+        if (engine.warmUp) engine.warmUp();
+      }).catch(function () { /* the kit's own search reports what is wrong */ });
     }, 0);
   }
 
