@@ -18,6 +18,10 @@ const steps = Number(process.argv[2] || 12);
 const rounds = Number(process.argv[3] || 3);
 const minibrowser = process.env.QUENLOR_MINIBROWSER || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 
+// A page is ready for the next click when its start has run: the toolbar has its buttons and
+// the next arrow its target.
+const READY = `return document.readyState === 'complete' && !!document.querySelector('.opencc-btn') &&
+  /^[^#]/.test(document.getElementById('xiayige').getAttribute('href') || '');`;
 const CLICK = `
   sessionStorage.setItem('bench-click', String(performance.timeOrigin + performance.now()));
   document.getElementById('xiayige').click();`;
@@ -44,12 +48,12 @@ const PAINTED = `
 async function walk(driver, origin, start) {
   const times = [];
   await driver.get(origin + start);
-  await waitFor(() => driver.executeScript('return document.readyState === "complete" && !!document.querySelector(".opencc-btn");'), 'the first page', 20000);
+  await waitFor(() => driver.executeScript(READY), 'the first page', 20000);
   for (let i = 0; i < steps; i++) {
     const before = await driver.getCurrentUrl();
     await driver.executeScript(CLICK);
     await waitFor(async () => (await driver.getCurrentUrl()) !== before, 'the next page', 20000);
-    await waitFor(() => driver.executeScript('return document.readyState === "complete" && !!document.querySelector(".opencc-btn");'), 'the page', 20000);
+    await waitFor(() => driver.executeScript(READY), 'the page', 20000);
     times.push(await driver.executeAsyncScript(PAINTED));
   }
   return times;
