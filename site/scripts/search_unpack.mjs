@@ -23,7 +23,7 @@ const isData = (name) => /\.pf_(meta|index|fragment|filter)$/.test(name) || /^wa
 
 function unpack(file) {
   const stored = fs.readFileSync(file);
-  if (stored.subarray(0, SIGNATURE.length).equals(SIGNATURE)) return false;  // unpacked already
+  if (stored.subarray(0, SIGNATURE.length).equals(SIGNATURE)) return;  // unpacked already
   let unpacked;
   try {
     unpacked = zlib.gunzipSync(stored);
@@ -34,7 +34,6 @@ function unpack(file) {
     throw new Error(`${file}: the unpacked bytes lack the search engine's signature`);
   }
   fs.writeFileSync(file, unpacked);
-  return true;
 }
 
 let count = 0;

@@ -361,7 +361,7 @@
         Array.from(new Intl.Segmenter('zh-CN', { granularity: 'word' }).segment(WARM_UP_TEXT));
       }
       searchEngine().then(function (engine) {
-        if (engine.warmUp) engine.warmUp();
+        engine.warmUp();
       }).catch(function () { /* the kit's own search reports what is wrong */ });
     }, 0);
   }

@@ -57,18 +57,16 @@ export function searchAhead(term, settings, shown) {
 
 // The engine's first search on a page is slow in ways no later one is: its WebAssembly and its
 // scripts run cold (in the reader's web view several hundred milliseconds, more than the kit's
-// debounce hides). One search when the overlay opens pays for that before the reader's query.
+// debounce hides). One search when the overlay opens (js.js asks once a page) pays for that
+// before the reader's query.
 // It asks for "0", which the engine looks up in the index's first chunk (the one that begins
 // with the smallest word, digits and Latin letters before any Chinese): a query finds a word of
 // that chunk only if it begins that word, and every such query falls within the chunk's range or
 // begins its first word, and then loads the chunk itself. Having it loaded early changes nothing
 // any search finds.
 const WARM_UP_QUERY = '0';
-let warmedUp = false;
 
 export function warmUp() {
-  if (warmedUp) return;
-  warmedUp = true;
   optionsSet.then(() => engine.search(WARM_UP_QUERY)).catch(() => { /* the kit's own search says what is wrong */ });
 }
 
