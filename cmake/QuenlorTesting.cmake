@@ -15,6 +15,9 @@ function(quenlor_add_unit_test name)
     QUENLOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QUENLOR_BINARY_DIR="${PROJECT_BINARY_DIR}"
     QUENLOR_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS unit
-                       WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+  # The test list is read when ctest starts. A Windows test program lists its tests under Wine,
+  # whose first start on a busy machine can take well over GoogleTest's default of 5 s: a listing
+  # cut off there fails the whole ctest run, not one test.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                       PROPERTIES LABELS unit WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
 endfunction()
