@@ -2,17 +2,27 @@
 // first search of a page and, as the baseline of the same run, a second search on that page.
 // In Chromium (quenlor-serve on loopback) and, with --reader, in the reader's own window (the
 // automation build in build-e2e, under the caller's display: run it through xvfb-run).
-//   node bench/site/search_latency.mjs [--reader] [runs]      (default 7 runs)
+// With --hover the pointer rests on the sidebar's search field for HOVER_MS before the click, as
+// a reader's does on the way to it; without it the overlay opens as from the keyboard. The query
+// arrives whole --typing=MS after the overlay opens (default 400 ms, faster than any reader types
+// a Chinese word). Both the moment the results are in the page and the frame that shows them are
+// reported: under Xvfb the web view draws in software, and the overlay's backdrop blur alone can
+// hold that frame back by tens of milliseconds.
+//   node bench/site/search_latency.mjs [--reader] [--hover] [--typing=MS] [runs]   (default 7 runs)
 import { openSite } from '../../tests/site/harness.mjs';
 
 const reader = process.argv.includes('--reader');
+const hover = process.argv.includes('--hover');
+const HOVER_MS = 300;
+const typingMs = Number((process.argv.find((a) => a.startsWith('--typing=')) || '=400').split('=')[1]);
 const runs = Number(process.argv.filter((a) => /^\d+$/.test(a))[0] || 7);
 const DEBOUNCE_MS = 300;
 const QUERIES = ['圣别', '生命'];
 
-// Installed in the page: times one query from its input event to the frame that shows results.
+// Installed in the page: times one query from its input event to its results in the page and to
+// the frame that shows them, less the debounce.
 const MEASURE = `
-  const [query, done] = [arguments[0], arguments[arguments.length - 1]];
+  const [query, typingMs, debounceMs, done] = arguments;
   const field = document.querySelector('#search .pagefind-ui__search-input');
   const results = document.querySelector('#search');
   const shown = () => document.querySelectorAll('.pagefind-ui__result').length > 0 &&
@@ -24,12 +34,13 @@ const MEASURE = `
     const observer = new MutationObserver(() => {
       if (!shown()) return;
       observer.disconnect();
-      requestAnimationFrame(() => done(performance.now() - start));
+      const inPage = performance.now() - start - debounceMs;
+      requestAnimationFrame(() => done([inPage, performance.now() - start - debounceMs]));
     });
     observer.observe(results, { childList: true, subtree: true, characterData: true });
     field.value = query;
     field.dispatchEvent(new Event('input', { bubbles: true }));
-  }, 400);`;
+  }, typingMs);`;
 
 async function chromiumRuns() {
   const site = await openSite();
@@ -39,12 +50,14 @@ async function chromiumRuns() {
       const page = await site.newPage();
       await page.goto(`${site.origin}/`);
       await page.waitForSelector('.opencc-btn');
+      if (hover) {
+        await page.hover('#book-search-input');
+        await page.waitForTimeout(HOVER_MS);
+      }
       await page.click('#trigger-search');
-      const first = await page.evaluate(([script, query]) => new Promise((resolve) =>
-        new Function(script).call(null, query, resolve)), [MEASURE, QUERIES[0]]);
-      const second = await page.evaluate(([script, query]) => new Promise((resolve) =>
-        new Function(script).call(null, query, resolve)), [MEASURE, QUERIES[1]]);
-      rows.push([first - DEBOUNCE_MS, second - DEBOUNCE_MS]);
+      const measure = (query) => page.evaluate(([script, ...args]) => new Promise((resolve) =>
+        new Function(script).call(null, ...args, resolve)), [MEASURE, query, typingMs, DEBOUNCE_MS]);
+      rows.push([await measure(QUERIES[0]), await measure(QUERIES[1])]);
       await page.context().close();
     }
   } finally {
@@ -54,7 +67,12 @@ async function chromiumRuns() {
 }
 
 async function readerRuns() {
-  const { openReader, siteOrigin, pageReady, waitFor } = await import('../../tests/e2e/harness.mjs');
+  const { e2eBuildDir, openReader, siteOrigin, pageReady, waitFor } = await import('../../tests/e2e/harness.mjs');
+  // The overlay's backdrop blur is drawn with shaders that Mesa compiles on first use and keeps in
+  // a cache under the user's cache folder, which the reader's throw-away home would empty: on
+  // Xvfb's software renderer that compile holds the first frame of results back by 1.5–2 s. A
+  // cache kept across bench sessions is what a reader's machine has after the first run.
+  process.env.MESA_SHADER_CACHE_DIR ||= `${e2eBuildDir}/bench-shader-cache`;
   const session = await openReader();
   const rows = [];
   try {
@@ -63,10 +81,15 @@ async function readerRuns() {
       await driver.get(`${siteOrigin}/`);
       await pageReady(driver);
       await waitFor(() => driver.executeScript('return !!document.querySelector(".opencc-btn");'), 'the toolbar');
+      if (hover) {
+        const field = await driver.findElement({ css: '#book-search-input' });
+        // From elsewhere on the page: a pointer left on the field by the previous run enters nothing.
+        await driver.actions().move({ x: 700, y: 400 }).move({ origin: field }).perform();
+        await new Promise((resolve) => setTimeout(resolve, HOVER_MS));
+      }
       await driver.executeScript('document.getElementById("trigger-search").click();');
-      const first = await driver.executeAsyncScript(MEASURE, QUERIES[0]);
-      const second = await driver.executeAsyncScript(MEASURE, QUERIES[1]);
-      rows.push([first - DEBOUNCE_MS, second - DEBOUNCE_MS]);
+      const measure = (query) => driver.executeAsyncScript(MEASURE, query, typingMs, DEBOUNCE_MS);
+      rows.push([await measure(QUERIES[0]), await measure(QUERIES[1])]);
     }
   } finally {
     await session.close();
@@ -74,12 +97,15 @@ async function readerRuns() {
   return rows;
 }
 
+// Each row: the first and the second search of a page, each [in the page, on screen].
 const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const rows = reader ? await readerRuns() : await chromiumRuns();
-const first = median(rows.map((r) => r[0]));
-const second = median(rows.map((r) => r[1]));
-console.log(`${reader ? 'reader window' : 'chromium'}: ${runs} runs`);
 const spread = (values) => `${Math.min(...values).toFixed(0)}–${Math.max(...values).toFixed(0)}`;
-console.log(`median after the debounce: first search of a page ${first.toFixed(0)} ms, second search ${second.toFixed(0)} ms`);
-console.log(`spread: first ${spread(rows.map((r) => r[0]))} ms, second ${spread(rows.map((r) => r[1]))} ms`);
-console.log(`first against second: ratio ${(first / Math.max(second, 1)).toFixed(2)}; target: first <= 50 ms`);
+const rows = reader ? await readerRuns() : await chromiumRuns();
+const [firstInPage, first, second] = [[0, 0], [0, 1], [1, 1]].map(([search, at]) => rows.map((row) => row[search][at]));
+console.log(`${reader ? 'reader window' : 'chromium'}${hover ? ', pointer on the field first' : ''}, ` +
+  `query ${typingMs} ms after opening: ${runs} runs`);
+console.log(`median after the debounce: first search of a page ${median(first).toFixed(0)} ms on screen ` +
+  `(${median(firstInPage).toFixed(0)} ms in the page), second search ${median(second).toFixed(0)} ms on screen`);
+console.log(`spread on screen: first ${spread(first)} ms, second ${spread(second)} ms`);
+console.log(`runs in order, on screen (first/second): ${rows.map((row) => `${row[0][1].toFixed(0)}/${row[1][1].toFixed(0)}`).join(' ')}`);
+console.log(`first against second: ratio ${(median(first) / Math.max(median(second), 1)).toFixed(2)}; target: first <= 50 ms`);

@@ -138,12 +138,17 @@ async function shownResults(page) {
 const BARE_ENGINE = `export * from '/pagefind/pagefind.js';
 export function searchAhead() { return Promise.resolve([]); }`;
 
-// The page searches ahead while the kit waits out its debounce; the kit must show what it
-// shows on its own, whatever was searched before.
+// The page starts the engine when the pointer reaches the search field, before the kit has given
+// it its options, and searches ahead while the kit waits out its debounce; the kit must show
+// what it shows on its own, whatever was searched before.
 test('searching ahead leaves the results as the kit alone finds them', async () => {
   const bare = await open(day, 'cn', (context) => context.route('**/js/search/pagefind.js',
     (route) => route.fulfill({ contentType: 'text/javascript', body: BARE_ENGINE })));
-  const pages = [await open(day), bare];
+  const warmed = await open(day);
+  await warmed.hover('#book-search-input');
+  await warmed.waitForFunction(() => performance.getEntriesByType('resource')
+    .some((entry) => entry.name.endsWith('/pagefind/pagefind.js')));
+  const pages = [warmed, bare];
   for (const page of pages) await page.click('#trigger-search');
   const cases = [
     { query: '主', how: 'a word on many pages' },

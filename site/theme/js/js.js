@@ -351,12 +351,13 @@
   // are loaded on first use and kept by the web process, which the engine's worker shares:
   // used once when the overlay opens, the segmenter is ready by the time the first query comes.
   // The engine itself runs one search that loads nothing a later search would not have
-  // (search_ahead.js says why), so that its first real one is not its slow first.
+  // (search_ahead.js says why), so that its first real one is not its slow first. Begun when the
+  // pointer reaches the search field, it has the time until the click and the first keystrokes.
   // Only a reader about to search pays for it: most pages are read without one.
   function warmUpSearch() {
     if (warmedUp) return;
     warmedUp = true;
-    setTimeout(function () {  // after the kit has started its engine on the field's focus
+    setTimeout(function () {  // off the path of the event that asked for it
       if (window.Intl && Intl.Segmenter) {
         Array.from(new Intl.Segmenter('zh-CN', { granularity: 'word' }).segment(WARM_UP_TEXT));
       }

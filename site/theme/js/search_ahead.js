@@ -57,8 +57,10 @@ export function searchAhead(term, settings, shown) {
 
 // The engine's first search on a page is slow in ways no later one is: its WebAssembly and its
 // scripts run cold (in the reader's web view several hundred milliseconds, more than the kit's
-// debounce hides). One search when the overlay opens (js.js asks once a page) pays for that
-// before the reader's query.
+// debounce hides). One search as soon as the reader is about to search (js.js asks once a page:
+// the pointer on the search field, or the overlay opening) pays for that before the reader's
+// query. It needs none of the kit's options: it fetches no page data, and the options the kit
+// sets later (excerpt length, highlight parameter) only shape page data.
 // It asks for "0", which the engine looks up in the index's first chunk (the one that begins
 // with the smallest word, digits and Latin letters before any Chinese): a query finds a word of
 // that chunk only if it begins that word, and every such query falls within the chunk's range or
@@ -67,7 +69,7 @@ export function searchAhead(term, settings, shown) {
 const WARM_UP_QUERY = '0';
 
 export function warmUp() {
-  optionsSet.then(() => engine.search(WARM_UP_QUERY)).catch(() => { /* the kit's own search says what is wrong */ });
+  engine.search(WARM_UP_QUERY).catch(() => { /* the kit's own search says what is wrong */ });
 }
 
 export function search(term, settings) {
