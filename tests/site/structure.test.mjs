@@ -70,11 +70,11 @@ test('the site holds 583 pages in the kinds and numbers of the address table, an
     'pagefind/wasm.unknown.pagefind', `pagefind/pagefind.${entry.languages['zh-cn'].hash}.pf_meta`]) {
     assert.ok(files.includes(f), f);
   }
-  // Stored unpacked, so the engine does not inflate them in the page.
+  // Stored as the kit wrote them, gzip streams, which the site's server answers as such.
   const data = files.filter((f) => f.startsWith('pagefind/') && /\.pf_\w+$|\/wasm\.[^/]*\.pagefind$/.test(f));
   assert.ok(data.length > 583, 'metadata, index chunks, page data and WebAssembly');
   for (const f of data) {
-    assert.equal(fs.readFileSync(path.join(root, f)).subarray(0, 12).toString('latin1'), 'pagefind_dcd', f);
+    assert.deepEqual([...fs.readFileSync(path.join(root, f)).subarray(0, 3)], [0x1f, 0x8b, 0x08], f);
   }
 });
 
