@@ -349,7 +349,7 @@
 
   // The engine cuts a Chinese query into words with the browser's word segmenter, whose data
   // are loaded on first use and kept by the web process, which the engine's worker shares:
-  // used once when the overlay opens, the segmenter is ready by the time the first query comes.
+  // used once when a search is near, the segmenter is ready by the time the first query comes.
   // The engine itself runs one search that loads nothing a later search would not have
   // (search_ahead.js says why), so that its first real one is not its slow first. Begun when the
   // pointer reaches the search field, it has the time until the click and the first keystrokes.
