@@ -8,6 +8,7 @@
 import { createRequire } from 'node:module';
 import { startServer } from '../../tests/site/harness.mjs';
 import { e2eBuildDir, makeHome, openReader, siteOrigin, startDriver, waitFor } from '../../tests/e2e/harness.mjs';
+import { keepShaderCache, median } from './common.mjs';
 
 // The WebDriver client is installed with the tests' packages.
 const testsRequire = createRequire(new URL('../../tests/package.json', import.meta.url));
@@ -70,13 +71,7 @@ async function minibrowserSession(url) {
   };
 }
 
-// Under Xvfb both web views draw in software, with shaders that Mesa compiles on first use and
-// keeps under the user's cache folder, which every fresh home here would empty: one page of each
-// session would then wait most of a second for a compile that a reader's machine did once. Both
-// share a cache kept across sessions instead.
-process.env.MESA_SHADER_CACHE_DIR ||= `${e2eBuildDir}/bench-shader-cache`;
-
-const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
+keepShaderCache(e2eBuildDir);
 const serve = await startServer();
 const results = { reader: [], minibrowser: [] };
 let start;

@@ -10,6 +10,7 @@
 // hold that frame back by tens of milliseconds.
 //   node bench/site/search_latency.mjs [--reader] [--hover] [--typing=MS] [runs]   (default 7 runs)
 import { openSite } from '../../tests/site/harness.mjs';
+import { keepShaderCache, median } from './common.mjs';
 
 const reader = process.argv.includes('--reader');
 const hover = process.argv.includes('--hover');
@@ -68,11 +69,7 @@ async function chromiumRuns() {
 
 async function readerRuns() {
   const { e2eBuildDir, openReader, siteOrigin, pageReady, waitFor } = await import('../../tests/e2e/harness.mjs');
-  // The overlay's backdrop blur is drawn with shaders that Mesa compiles on first use and keeps in
-  // a cache under the user's cache folder, which the reader's throw-away home would empty: on
-  // Xvfb's software renderer that compile holds the first frame of results back by 1.5–2 s. A
-  // cache kept across bench sessions is what a reader's machine has after the first run.
-  process.env.MESA_SHADER_CACHE_DIR ||= `${e2eBuildDir}/bench-shader-cache`;
+  keepShaderCache(e2eBuildDir);
   const session = await openReader();
   const rows = [];
   try {
@@ -98,7 +95,6 @@ async function readerRuns() {
 }
 
 // Each row: the first and the second search of a page, each [in the page, on screen].
-const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const spread = (values) => `${Math.min(...values).toFixed(0)}–${Math.max(...values).toFixed(0)}`;
 const rows = reader ? await readerRuns() : await chromiumRuns();
 const [firstInPage, first, second] = [[0, 0], [0, 1], [1, 1]].map(([search, at]) => rows.map((row) => row[search][at]));

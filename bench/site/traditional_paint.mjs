@@ -3,6 +3,7 @@
 // in simplified mode as the baseline of the same run (Chromium, quenlor-serve on loopback).
 //   node bench/site/traditional_paint.mjs [runs]      (default 7)
 import { firstDayPage, openSite } from '../../tests/site/harness.mjs';
+import { median } from './common.mjs';
 
 const runs = Number(process.argv[2] || 7);
 
@@ -43,7 +44,6 @@ try {
 } finally {
   await site.close();
 }
-const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const [cn, tw] = [median(times.cn), median(times.tw)];
 console.log(`median navigation start to the page on screen: simplified ${cn.toFixed(0)} ms, traditional ${tw.toFixed(0)} ms`);
 console.log(`traditional against simplified: ratio ${(tw / cn).toFixed(2)}; no frame shows simplified text in traditional mode`);
