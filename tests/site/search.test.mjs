@@ -38,6 +38,26 @@ async function search(page, query) {
   return found ? Number(found[1]) : 0;
 }
 
+// Clicks a link and waits for the page it leads to to start (its script-mode button is there).
+// Only what is read next is waited for: the whole load also waits for the marking script and its
+// data. A page that does not start fails naming the requests still unanswered, its likeliest cause.
+async function follow(page, link, matches) {
+  const unanswered = new Set();
+  const asked = (request) => unanswered.add(request);
+  const answered = (request) => unanswered.delete(request);
+  page.on('request', asked).on('requestfinished', answered).on('requestfailed', answered);
+  try {
+    await link.click();
+    await page.waitForURL(matches, { waitUntil: 'commit' });
+    await page.waitForSelector('.opencc-btn');
+  } catch (error) {
+    error.message += `\nunanswered: ${[...unanswered].map((request) => request.url()).join(' ') || 'none'}`;
+    throw error;
+  } finally {
+    page.off('request', asked).off('requestfinished', answered).off('requestfailed', answered);
+  }
+}
+
 test('the trigger opens the overlay with the cursor in the field; a result opens its page', async () => {
   const page = await open('/');
   assert.equal(await overlayShown(page), false);
@@ -50,10 +70,8 @@ test('the trigger opens the overlay with the cursor in the field; a result opens
   const link = page.locator('.pagefind-ui__result-link', { hasText: /周/ }).first();
   const target = new URL(await link.getAttribute('href'), site.origin).pathname;
   assert.match(target, /^\/zelk\/.+\/\d+\.html$/);
-  await link.click();
   // The result's address also carries the query's words, for the page to mark them.
-  await page.waitForURL((url) => url.pathname === target);
-  await page.waitForSelector('.opencc-btn');
+  await follow(page, link, (url) => url.pathname === target);
   assert.equal(await overlayShown(page), false);
   assert.ok((await page.textContent('.markdown-section')).includes(WORD));
 });
