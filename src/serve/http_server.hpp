@@ -28,8 +28,9 @@ using Handler = std::function<Answer(const Request&)>;
 // Listens on 127.0.0.1:`port` (0: a free port). Returns the port, or -1 when it cannot.
 int listen_on_loopback(int port);
 
-// Serves connections on the socket `listen_on_loopback` opened, one thread each, until the
-// process ends.
+// Serves connections on the socket `listen_on_loopback` opened until the process ends: a few
+// worker threads for every connection, a time limit on each request, and at most as many open
+// connections as the descriptor limit allows (the oldest idle one makes room for a new one).
 [[noreturn]] void serve_forever(const Handler& handler);
 
 }  // namespace quenlor::serve

@@ -14,7 +14,10 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -29,8 +32,9 @@ struct Served {
   int output = -1;
 };
 
-// Starts quenlor-serve with `args` and reads the address it prints.
-Served start_server(std::vector<std::string> args) {
+// Starts quenlor-serve with `args` (through `launcher`, a command that runs the rest) and reads
+// the address it prints.
+Served start_server(std::vector<std::string> args, std::vector<std::string> launcher = {}) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) return {};
   posix_spawn_file_actions_t actions;
@@ -38,12 +42,13 @@ Served start_server(std::vector<std::string> args) {
   posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
   args.insert(args.begin(), QUENLOR_SERVE_PATH);
+  args.insert(args.begin(), launcher.begin(), launcher.end());
   std::vector<char*> argv;
   for (auto& a : args)
     argv.push_back(a.data());
   argv.push_back(nullptr);
   Served served;
-  const int rc = posix_spawn(&served.pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int rc = posix_spawnp(&served.pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(pipe_fds[1]);
   if (rc != 0) return {};
@@ -95,6 +100,40 @@ std::string raw_exchange(int port, const std::string& request) {
   }
   close(fd);
   return answer;
+}
+
+// A connection to the server whose reads give up after `wait`; -1 when it cannot connect.
+int connect_to(int port, std::chrono::seconds wait = std::chrono::seconds(60)) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  timeval limit{static_cast<time_t>(wait.count()), 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The status line of the answer to a fresh GET of the home page, or "" when none came within
+// `wait`.
+std::string status_line_within(int port, std::chrono::seconds wait) {
+  const int fd = connect_to(port, wait);
+  if (fd < 0) return "";
+  const std::string request = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+  std::string answer;
+  if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+    char buffer[256];
+    ssize_t n = 0;
+    while (answer.find("\r\n") == std::string::npos && (n = recv(fd, buffer, sizeof(buffer), 0)) > 0)
+      answer.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  const auto end = answer.find("\r\n");
+  return end == std::string::npos ? "" : answer.substr(0, end);
 }
 
 std::string body_of(const std::string& answer) {
@@ -220,6 +259,43 @@ TEST(QuenlorServe, SymbolicLinksNeverLeadOutOfTheRoot) {
   EXPECT_EQ(alias->body, "<p>inner</p>");
   stop_server(served);
   fs::remove_all(base);
+}
+
+// Clients that open a connection and never finish their request head, more of them than the
+// server has descriptors: a fresh request is still answered, the idle ones are closed in time,
+// and the server keeps running.
+TEST(QuenlorServe, IdleConnectionsNeitherStallNorEndTheServer) {
+  using namespace std::chrono_literals;
+  Served served = start_server({"--port", "0", "--root", quenlor::test::placeholder_site().string()},
+                               {"prlimit", "--nofile=256:256", "--"});
+  ASSERT_GT(served.port, 0);
+  std::vector<int> idle;
+  for (int i = 0; i < 300; ++i) {
+    const int fd = connect_to(served.port);
+    ASSERT_GE(fd, 0) << i;
+    const std::string unfinished = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    ASSERT_EQ(send(fd, unfinished.data(), unfinished.size(), MSG_NOSIGNAL), static_cast<ssize_t>(unfinished.size()));
+    idle.push_back(fd);
+  }
+  // Within a second on an idle machine; the deadline leaves room for a loaded one.
+  std::string status;
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (status.empty() && std::chrono::steady_clock::now() < deadline)
+    status = status_line_within(served.port, 1s);
+  EXPECT_EQ(status, "HTTP/1.1 200 OK") << "a fresh request while 300 idle connections are open";
+  EXPECT_EQ(waitpid(served.pid, nullptr, WNOHANG), 0) << "the server still runs";
+
+  // Every idle connection is closed by the server: made room for, or out of time for its head.
+  for (const int fd : idle) {
+    char byte = 0;
+    const ssize_t got = recv(fd, &byte, 1, 0);
+    // Closed with a FIN, or a reset when the server had not read all of the head yet.
+    EXPECT_TRUE(got == 0 || (got < 0 && errno == ECONNRESET)) << "closed by the server, not timed out";
+    close(fd);
+  }
+  EXPECT_EQ(status_line_within(served.port, 30s), "HTTP/1.1 200 OK");
+  EXPECT_EQ(waitpid(served.pid, nullptr, WNOHANG), 0) << "the server still runs";
+  stop_server(served);
 }
 
 }  // namespace
