@@ -6,6 +6,7 @@
 #include "config/config.hpp"
 #include "platform/thread.hpp"
 #include "runtime/runtime.hpp"
+#include "update/linux_install.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +37,9 @@ int run() {
   application.set_up = [updates](const shell::AppPtr& handle) {
     return app::set_up(handle, updates, [] { runtime::get(); });
   };
+  // A portable copy that has just updated itself is confirmed: the previous version, kept until
+  // now, may go.
+  application.first_page_shown = [] { update::report_started_well(); };
 
   // 5: the context, built on its own thread and joined at once.
   std::optional<shell::AppContext> context;

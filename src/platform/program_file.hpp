@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -36,11 +37,11 @@ Result<void> restore_program_file(const Replacement& replacement);
 // Drops the old file's second name once the new program has started.
 void drop_kept_program_file(const Replacement& replacement);
 
-// Starts `program` with `arguments` in a session of its own and watches it for `grace`: a
-// failure, naming the program and the reason, when it cannot be started or ends within that
-// time (a program that cannot load its libraries ends at once).
+// Starts `program` with `arguments` in a session of its own and watches it until `confirmed()`
+// holds (it reported that it started well) or `limit` has passed: a failure, naming the program
+// and the reason, when it cannot be started or ends before either.
 Result<void> start_and_watch(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                             std::chrono::milliseconds grace);
+                             std::chrono::milliseconds limit, const std::function<bool()>& confirmed);
 
 // Starts `program` (a path, or a name looked up on PATH) with `arguments` in a session of its
 // own, without waiting for it.

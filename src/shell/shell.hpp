@@ -103,6 +103,8 @@ struct Application {
   HandlerTable commands;
   HandlerTable modules;
   std::function<Result<void>(const AppPtr&)> set_up;
+  // Called once on the main thread when window "main" has finished loading its first page.
+  std::function<void()> first_page_shown;
 };
 
 // Runs the application's event loop on the calling (main) thread and returns the process's exit

@@ -42,7 +42,24 @@ asio::awaitable<Result<std::string>> download_for_desktop(net::TransferEngine& e
 
 Result<void> verify_download(const UpdateRecord& record, const std::string& pubkey,
                              std::span<const std::uint8_t> bytes) {
-  return verify_minisign(pubkey, record.signature, bytes);
+  auto key = decode_public_key(pubkey);
+  if (!key.ok()) return key.error();
+  auto signature = decode_signature(record.signature);
+  if (!signature.ok()) return signature.error();
+  if (auto verified = verify(key.value(), signature.value(), bytes); !verified.ok()) return verified;
+  // Only now is the comment known to come from the key's holder.
+  const std::string announced = record.version.to_string();
+  const auto signed_version = trusted_comment_field(signature.value().trusted_comment, "version");
+  if (!signed_version) {
+    return Failure{"The signature names no version in its trusted comment, so the file cannot be taken as version " +
+                   announced};
+  }
+  const auto parsed = util::SemVer::parse(*signed_version);
+  if (!parsed.ok() || !(parsed.value() == record.version)) {
+    return Failure{"The file is signed as version " + std::string(*signed_version) + ", not as the announced " +
+                   announced + "; an older release offered as a newer one is refused"};
+  }
+  return {};
 }
 
 }  // namespace quenlor::update

@@ -29,7 +29,9 @@ asio::awaitable<Result<std::string>> download_for_install(net::TransferEngine& e
 asio::awaitable<Result<std::string>> download_for_desktop(net::TransferEngine& engine, std::string url,
                                                           net::ClientOptions client, std::chrono::milliseconds limit);
 
-// Success when `bytes` carry a valid signature of the record by `pubkey`.
+// Success when `bytes` carry a valid signature of the record by `pubkey` whose trusted comment
+// names the record's version ("version:31.37.0"): the signature covers the comment, so a signed
+// older release cannot be offered under a newer version.
 Result<void> verify_download(const UpdateRecord& record, const std::string& pubkey,
                              std::span<const std::uint8_t> bytes);
 

@@ -67,20 +67,43 @@ Result<void> install_program_update(std::span<const std::uint8_t> verified, cons
     return Failure{"this copy was not installed from a package; the update offers a package instead of the program"};
   }
   if (settings.running_program.empty()) return Failure{"cannot find the running program's file to replace it"};
+  const auto marker = start_marker(settings.running_program);
+  if (auto written = write_file(marker, {}); !written.ok()) return written.error();
   auto replaced = platform::replace_program_file(settings.running_program, verified);
-  if (!replaced.ok()) return replaced.error();
+  std::error_code ignored;
+  if (!replaced.ok()) {
+    std::filesystem::remove(marker, ignored);
+    return replaced.error();
+  }
   const auto& replacement = replaced.value();
-  if (auto started = platform::start_and_watch(settings.running_program, settings.own_arguments, settings.start_grace);
-      !started.ok()) {
+  const auto confirmed = [&marker] {
+    std::error_code error;
+    return !std::filesystem::exists(marker, error) && !error;
+  };
+  auto started =
+      platform::start_and_watch(settings.running_program, settings.own_arguments, settings.confirm_limit, confirmed);
+  std::filesystem::remove(marker, ignored);
+  if (!started.ok()) {
     if (auto restored = platform::restore_program_file(replacement); !restored.ok()) {
       return Failure{started.error().message + "; " + restored.error().message};
     }
-    return started;
+    return Failure{started.error().message + "; the previous version is back in place"};
   }
   platform::drop_kept_program_file(replacement);
   host.clean_up_before_exit();
   host.exit_process(0);
   return {};  // not reached; the compiler cannot see through the virtual call
+}
+
+std::filesystem::path start_marker(const std::filesystem::path& program) {
+  return program.parent_path() / ("." + program.filename().string() + "-update-unconfirmed");
+}
+
+void report_started_well() {
+  const auto program = platform::running_executable();
+  if (!program.ok()) return;
+  std::error_code ignored;
+  std::filesystem::remove(start_marker(program.value()), ignored);
 }
 
 Result<void> install_package_update(std::span<const std::uint8_t> verified, const UpdateRecord& record,

@@ -156,6 +156,20 @@ Result<void> verify(const MinisignPublicKey& key, const MinisignSignature& signa
   return {};
 }
 
+std::optional<std::string_view> trusted_comment_field(std::string_view comment, std::string_view name) {
+  constexpr std::string_view kBlanks = " \t";
+  std::size_t start = comment.find_first_not_of(kBlanks);
+  while (start != std::string_view::npos) {
+    const std::size_t end = std::min(comment.find_first_of(kBlanks, start), comment.size());
+    const std::string_view field = comment.substr(start, end - start);
+    if (field.size() > name.size() && field.starts_with(name) && field[name.size()] == ':') {
+      return field.substr(name.size() + 1);
+    }
+    start = comment.find_first_not_of(kBlanks, end);
+  }
+  return std::nullopt;
+}
+
 Result<void> verify_minisign(std::string_view public_key_base64, std::string_view signature_base64,
                              std::span<const std::uint8_t> data) {
   auto key = decode_public_key(public_key_base64);

@@ -37,6 +37,11 @@ Result<MinisignSignature> decode_signature(std::string_view base64_text);
 Result<void> verify(const MinisignPublicKey& key, const MinisignSignature& signature,
                     std::span<const std::uint8_t> data);
 
+// The value of `name` in a trusted comment made of minisign's "name:value" fields (separated by
+// blanks, as in "timestamp:1765000000\tfile:quenlor.bin\tversion:31.37.0"); nullopt when the
+// comment has no such field.
+std::optional<std::string_view> trusted_comment_field(std::string_view comment, std::string_view name);
+
 // Decodes both texts and verifies `data`: the whole check an installer must pass.
 Result<void> verify_minisign(std::string_view public_key_base64, std::string_view signature_base64,
                              std::span<const std::uint8_t> data);

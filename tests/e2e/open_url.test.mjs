@@ -53,6 +53,28 @@ test('the external window has the bridge but no commands and no grants', async (
   assert.equal(label, 'external');
 });
 
+// What a document reads of the site's index page and of a bridge answer, with fetch.
+async function readSite() {
+  return driver.executeAsyncScript(`
+    const done = arguments[arguments.length - 1];
+    const read = (request) => request.then((response) => response.text()).then(
+      (text) => 'read ' + text.length, (error) => 'refused ' + error.name);
+    Promise.all([read(fetch('quenlor://localhost/index.html')),
+                 read(fetch('quenlor-ipc://localhost/no_such_command', { method: 'POST', body: '{}' }))]).then(done);`);
+}
+
+test('an outside page in the external window reads neither the site nor the bridge; the site still does', async () => {
+  await driver.switchTo().window(mainHandle);
+  const [site, bridge] = await readSite();
+  assert.match(site, /^read [1-9]\d+$/);
+  assert.match(bridge, /^read [1-9]\d*$/);
+  const external = await externalHandle();
+  await driver.switchTo().window(external);
+  await pageReady(driver);
+  assert.equal(await driver.getCurrentUrl(), `${outside.origin}/first`);
+  assert.deepEqual(await readSite(), ['refused TypeError', 'refused TypeError']);
+});
+
 test('after the external window is closed, open_url opens one again', async () => {
   await driver.close();
   await driver.switchTo().window(mainHandle);

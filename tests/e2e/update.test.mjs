@@ -46,10 +46,12 @@ after(async () => {
   if (work) fs.rmSync(work, { recursive: true, force: true });
 });
 
-// base64 of the signature file minisign writes for `file` with the build's signing key.
-function sign(file) {
+// base64 of the signature file minisign writes for `file` with the build's signing key; its
+// trusted comment names the version the reader will take it for.
+function sign(file, version = '31.37.0') {
   const signature = `${file}.minisig`;
-  execFileSync('minisign', ['-S', '-s', path.join(materials, 'key.sec'), '-m', file, '-x', signature, '-t', 'e2e'],
+  const comment = `timestamp:1765000000\tfile:${path.basename(file)}\tversion:${version}`;
+  execFileSync('minisign', ['-S', '-s', path.join(materials, 'key.sec'), '-m', file, '-x', signature, '-t', comment],
     { stdio: 'ignore' });
   return fs.readFileSync(signature).toString('base64');
 }
@@ -70,7 +72,7 @@ function makeInstaller(name) {
 
 // The update server at the build's primary endpoint. `signatureFor(n)` gives the manifest's
 // signature once the installer has been served n times.
-async function startUpdateServer(installer, signatureFor) {
+async function startUpdateServer(installer, signatureFor, notes = 'Fixes') {
   let served = 0;
   const server = https.createServer({
     key: fs.readFileSync(path.join(materials, 'server.key')),
@@ -80,7 +82,7 @@ async function startUpdateServer(installer, signatureFor) {
       response.writeHead(200, { 'Content-Type': 'application/json' });
       response.end(JSON.stringify({
         version: '31.37.0',
-        notes: 'Fixes',
+        notes,
         pub_date: '2026-12-15T10:00:00Z',
         url: `https://127.0.0.1:${kUpdatePort}/installer.zip`,
         signature: signatureFor(served),
@@ -204,5 +206,27 @@ test('an installer whose signature fails is not saved on the desktop', { skip },
     });
   } finally {
     await server.stop();
+  }
+});
+
+// Release notes of 900 KiB, on one line or as 184,320 short lines, once hid the first prompt
+// for many seconds or for good: the prompt shows their beginning, then "…", as soon as it would
+// with short notes (the same 20 s bound as every prompt here).
+test('very long release notes are cut in the first prompt, which still appears', { skip }, async () => {
+  const installer = makeInstaller('notes');
+  const shapes = [
+    ['one line', 'x'.repeat(900 * 1024), `${'x'.repeat(4096)}…`],
+    ['short lines', 'fix\n'.repeat(184320), `${Array(40).fill('fix').join('\n')}…`],
+  ];
+  for (const [shape, notes, shown] of shapes) {
+    const server = await startUpdateServer(installer, () => installer.signature, notes);
+    try {
+      await withReader(async (reader) => {
+        assert.equal(await answerPrompt(reader.driver, false), `New version: 31.37.0 \n\n${shown}`, shape);
+        assert.equal(await reader.driver.executeScript('return 1 + 1;'), 2);
+      });
+    } finally {
+      await server.stop();
+    }
   }
 });

@@ -29,7 +29,9 @@ mkdir -p "$site"
 cp "$probe_setup" "$site/Quenlor_31.37.0_x64-setup.exe"
 cp "$probe_setup" "$site/tampered.exe"
 printf 'X' >>"$site/tampered.exe"
-minisign -S -s "$work/pki/key.sec" -m "$site/Quenlor_31.37.0_x64-setup.exe" >/dev/null || { echo "cannot sign"; exit 1; }
+minisign -S -s "$work/pki/key.sec" -m "$site/Quenlor_31.37.0_x64-setup.exe" \
+  -t "$(printf 'timestamp:%s\tfile:Quenlor_31.37.0_x64-setup.exe\tversion:31.37.0' "$(date +%s)")" >/dev/null ||
+  { echo "cannot sign"; exit 1; }
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 manifest() {  # manifest <file served> <name>: a manifest whose signature is the real installer's
   node -e '

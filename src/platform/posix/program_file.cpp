@@ -100,20 +100,22 @@ Result<void> restore_program_file(const Replacement& replacement) {
 void drop_kept_program_file(const Replacement& replacement) { unlink(replacement.kept.c_str()); }
 
 Result<void> start_and_watch(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                             std::chrono::milliseconds grace) {
+                             std::chrono::milliseconds limit, const std::function<bool()>& confirmed) {
   std::vector<std::string> argv{program.string()};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   auto spawned = spawn_in_own_session("the new version", program, std::move(argv));
   if (!spawned.ok()) return spawned.error();
   const pid_t child = spawned.value();
-  const auto end = std::chrono::steady_clock::now() + grace;
+  const auto end = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < end) {
     int status = 0;
     const pid_t done = waitpid(child, &status, WNOHANG);
+    // Asked after waitpid: a program that reported and then ended has started well.
+    if (confirmed()) return {};
     if (done == child) {
       const std::string how = WIFEXITED(status) ? "ended with status " + std::to_string(WEXITSTATUS(status))
                                                 : "was ended by signal " + std::to_string(WTERMSIG(status));
-      return Failure{"the new version " + program.string() + " " + how + " as it started"};
+      return Failure{"the new version " + program.string() + " " + how + " before it showed its first page"};
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

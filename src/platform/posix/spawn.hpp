@@ -13,7 +13,7 @@
 namespace quenlor::platform {
 
 // Spawns `program` (a path, or a bare name looked up on PATH) with `argv` (its first element is
-// the program's own name) and this process's environment and open files. The child's process
+// the program's own name), this process's environment and only its descriptors 0–2. The child's process
 // id, or a failure "could not start <what> <program>: <reason>".
 Result<pid_t> spawn_in_own_session(std::string_view what, const std::filesystem::path& program,
                                    std::vector<std::string> argv);

@@ -38,7 +38,8 @@ Result<void> restore_program_file(const Replacement&) { return linux_only("resto
 
 void drop_kept_program_file(const Replacement&) {}
 
-Result<void> start_and_watch(const std::filesystem::path&, const std::vector<std::string>&, std::chrono::milliseconds) {
+Result<void> start_and_watch(const std::filesystem::path&, const std::vector<std::string>&, std::chrono::milliseconds,
+                             const std::function<bool()>&) {
   return linux_only("restarting into a new version");
 }
 

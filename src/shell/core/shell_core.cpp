@@ -72,6 +72,12 @@ std::vector<WindowOptions> ShellCore::start_windows() const {
   return windows;
 }
 
+void ShellCore::page_shown(std::string_view label) {
+  if (label != "main" || first_page_reported_) return;
+  first_page_reported_ = true;
+  if (application_.first_page_shown) application_.first_page_shown();
+}
+
 Result<void> ShellCore::set_up() const {
   if (!application_.set_up) return {};
   return application_.set_up(app_);
@@ -118,8 +124,6 @@ bridge::Caller ShellCore::request_caller(std::string_view label, std::string_vie
       request_origin == facts_.site_origin ? std::string(bridge::kSiteOrigin) : std::string(request_origin);
   return bridge::Caller{std::string(label), std::string(label), caller_origin(committed_address), request};
 }
-
-std::string bridge_allow_origin(std::string_view origin) { return origin.empty() ? "*" : std::string(origin); }
 
 std::variant<bridge::Invocation, BridgeRefusal> ShellCore::read_bridge_request(
     const BridgeRequest& request, const std::function<Result<std::string>()>& read_body) const {

@@ -41,9 +41,6 @@ struct BridgeRefusal {
   std::string text;
 };
 
-// The Access-Control-Allow-Origin of every answer to a bridge request with `origin`.
-std::string bridge_allow_origin(std::string_view origin);
-
 class ShellCore {
  public:
   ShellCore(Application application, AppPtr app, BackendFacts facts);
@@ -52,11 +49,20 @@ class ShellCore {
   const AppPtr& app() const { return app_; }
   const BackendFacts& facts() const { return facts_; }
 
+  // The Access-Control-Allow-Origin of every answer of the site and bridge schemes: the site
+  // origin alone, whichever window asks and whatever Origin a request names, so that no outside
+  // page (not even one in window "external") may read the site's files or the bridge's answers.
+  const std::string& allowed_origin() const { return facts_.site_origin; }
+
   // The windows the configuration record creates at start, each loading the root of the site.
   std::vector<WindowOptions> start_windows() const;
 
   // The set-up hook (main thread).
   Result<void> set_up() const;
+
+  // Window `label` has finished loading a page: the first time window "main" has, the
+  // application's first-page hook runs (main thread).
+  void page_shown(std::string_view label);
 
   // The document-start scripts of every document in window `label`.
   std::string document_scripts(std::string_view label) const;
@@ -92,6 +98,7 @@ class ShellCore {
   BackendFacts facts_;
   std::string channel_token_;
   bridge::Router router_;
+  bool first_page_reported_ = false;
 };
 
 }  // namespace quenlor::shell

@@ -110,7 +110,7 @@ void on_bridge_request(WebKitURISchemeRequest* request, gpointer) {
   auto& shell = state();
   SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
   const std::string origin = headers ? to_string(soup_message_headers_get_one(headers, "Origin")) : "";
-  const std::string allow_origin = bridge_allow_origin(origin);
+  const std::string& allow_origin = shell.core->allowed_origin();
   const std::string method = to_string(webkit_uri_scheme_request_get_http_method(request));
   const std::string address = to_string(webkit_uri_scheme_request_get_uri(request));
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);

@@ -12,11 +12,8 @@ namespace {
 void on_site_request(WebKitURISchemeRequest* request, gpointer) {
   auto& shell = state();
   const char* uri = webkit_uri_scheme_request_get_uri(request);
-  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
-  const Window* window = view ? shell.find(view) : nullptr;
-
   site::ServeSettings settings;
-  settings.window_origin = window ? window->start_origin : std::string(bridge::kSiteOrigin);
+  settings.window_origin = shell.core->allowed_origin();
   settings.extra_headers = shell.core->context().config.security.extra_response_headers;
   auto response =
       site::handle_site_request(*shell.core->context().site, site::to_scheme_form(uri ? uri : ""), settings);

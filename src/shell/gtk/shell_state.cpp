@@ -15,9 +15,10 @@ void on_close(WebKitWebView*, gpointer toplevel) { gtk_widget_destroy(GTK_WIDGET
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
-  if (event != WEBKIT_LOAD_COMMITTED) return;
   auto* window = state().find(view);
   if (!window) return;
+  if (event == WEBKIT_LOAD_FINISHED) return state().core->page_shown(window->label);
+  if (event != WEBKIT_LOAD_COMMITTED) return;
   // The address of the document now shown: a redirect's target is known here, not before.
   const bool first = window->committed_address.empty();
   window->committed_address = to_string(webkit_web_view_get_uri(view));
@@ -60,7 +61,6 @@ Result<void> ShellState::create_window(const WindowOptions& options) {
 
   auto window = std::make_unique<Window>();
   window->label = options.label;
-  window->start_origin = core->caller_origin(options.url);
 
   // The native window first, then its web view.
   GtkWidget* toplevel = gtk_window_new(GTK_WINDOW_TOPLEVEL);

@@ -35,7 +35,6 @@ struct Window {
   GtkWidget* toplevel = nullptr;  // owned by GTK until destroyed
   WebKitWebView* view = nullptr;  // child of toplevel
   GObjectPtr<WebKitUserContentManager> content;
-  std::string start_origin;       // of the start address, for Access-Control-Allow-Origin
   std::string committed_address;  // of the document last committed; empty before the first
   std::vector<std::string> pending_scripts;
   DropState drop;

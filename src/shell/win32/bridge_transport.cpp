@@ -86,7 +86,7 @@ void on_bridge_request(ICoreWebView2* view, ICoreWebView2WebResourceRequestedEve
                        ICoreWebView2WebResourceRequest* request, const std::string& uri) {
   auto& shell = state();
   const std::string origin = header(request, L"Origin");
-  const std::string allow_origin = bridge_allow_origin(origin);
+  const std::string& allow_origin = shell.core->allowed_origin();
   CoTaskText method;
   const std::string method_text =
       SUCCEEDED(request->get_Method(&method.text)) && method.text ? narrow(method.text) : "";

@@ -38,9 +38,8 @@ void on_resource_request(ICoreWebView2* view, ICoreWebView2WebResourceRequestedE
   const std::string uri = narrow(raw_uri.text);
   if (uri.starts_with(kBridgeBase)) return on_bridge_request(view, args, request.get(), uri);
 
-  const Window* window = shell.find(view);
   site::ServeSettings settings;
-  settings.window_origin = window ? window->start_origin : std::string(kSiteOrigin);
+  settings.window_origin = shell.core->allowed_origin();
   settings.extra_headers = shell.core->context().config.security.extra_response_headers;
   const auto response = site::handle_site_request(*shell.core->context().site, site::to_scheme_form(uri), settings);
   respond(args, response.status, response.headers, response.body);

@@ -108,8 +108,6 @@ TEST(ShellCore, ABridgeRequestIsReadOnlyFromASitePageInOneOfOurWindows) {
     EXPECT_TRUE(got.starts_with(c.expected)) << got;
     EXPECT_EQ(read, c.body_read) << c.method << " " << c.committed;
   }
-  EXPECT_EQ(bridge_allow_origin(""), "*");
-  EXPECT_EQ(bridge_allow_origin("quenlor://localhost"), "quenlor://localhost");
 }
 
 TEST(ShellCore, ARequestIsJudgedByTheCommittedDocumentAndTheRequestsOrigin) {
@@ -197,6 +195,25 @@ TEST(BuiltinModules, EmitReachesEveryWindowAndEmitToOnlyItsTarget) {
     EXPECT_NE(script.find("deliver('quenlor://ping'"), std::string::npos);
   }
   EXPECT_EQ(labels, (std::vector<std::string>{"external", "main", "main"}));
+}
+
+// Both backends answer with their own site origin, never with what a request names.
+TEST(ShellCore, AllowsTheSiteOriginAloneToReadItsAnswers) {
+  EXPECT_EQ(Core().core.allowed_origin(), "quenlor://localhost");
+  EXPECT_EQ(Core(http_facts()).core.allowed_origin(), "http://quenlor.localhost");
+}
+
+// The first page window "main" finishes is reported once; other windows' pages are not.
+TEST(ShellCore, ReportsTheFirstPageOfWindowMainOnce) {
+  int reports = 0;
+  Application application;
+  application.first_page_shown = [&reports] { ++reports; };
+  ShellCore core(std::move(application), std::make_shared<test_support::RecordingApp>(), webkit_facts());
+  core.page_shown("external");
+  EXPECT_EQ(reports, 0);
+  core.page_shown("main");
+  core.page_shown("main");
+  EXPECT_EQ(reports, 1);
 }
 
 }  // namespace

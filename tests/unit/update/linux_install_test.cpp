@@ -67,7 +67,7 @@ class PortableInstallTest : public ServiceTest {
     std::filesystem::permissions(program(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
     installer_kind_ = "portable";
     linux_.running_program = program();
-    linux_.start_grace = 300ms;
+    linux_.confirm_limit = 300ms;
   }
   std::filesystem::path program() const { return bin_ / "quenlor"; }
   std::vector<std::string> bin_listing() const {
@@ -109,10 +109,90 @@ TEST_F(PortableInstallTest, TheNewProgramTakesTheOldOnesPlaceStartsAndTheOldOneE
 TEST_F(PortableInstallTest, ANewVersionThatDoesNotStartLeavesTheOldOneInPlaceAndRunning) {
   server_->offer("31.37.0", read_text("/bin/false"), *key_);
   const std::string text = text_of(do_install_update(*make_service()));
-  EXPECT_EQ(text, "the new version " + program().string() + " ended with status 1 as it started");
+  EXPECT_EQ(text, "the new version " + program().string() +
+                      " ended with status 1 before it showed its first page; the previous version is back in place");
   EXPECT_EQ(read_text(program()), "#!/bin/sh\n# the old version\n");
   EXPECT_EQ(bin_listing(), std::vector<std::string>{"quenlor"});
   EXPECT_EQ(host_->clean_ups(), 0);
+}
+
+// A hostile or stale mirror announces a high version but serves an older release signed with
+// the release key: the signature holds, the version it was signed for does not.
+TEST_F(PortableInstallTest, AReleaseSignedForAnotherVersionIsRefusedAndNothingIsReplaced) {
+  using quenlor::test::release_comment;
+  const std::string older = read_text("/bin/sleep");
+  const std::string refused = "; an older release offered as a newer one is refused";
+  const std::pair<std::string, std::string> cases[] = {
+      {release_comment("31.35.0"), "The file is signed as version 31.35.0, not as the announced 99.0.0" + refused},
+      {release_comment("31.37.0"), "The file is signed as version 31.37.0, not as the announced 99.0.0" + refused},
+      {release_comment("99.0"), "The file is signed as version 99.0, not as the announced 99.0.0" + refused},
+      {"timestamp:1 file:quenlor-31.35.0.bin",
+       "The signature names no version in its trusted comment, so the file cannot be taken as version 99.0.0"},
+      {"timestamp:1 file:quenlor-99.0.0.bin myversion:99.0.0",
+       "The signature names no version in its trusted comment, so the file cannot be taken as version 99.0.0"},
+  };
+  linux_.own_arguments = {"5"};
+  for (const auto& [comment, expected] : cases) {
+    server_->offer("99.0.0", older, *key_);
+    server_->set_signature(quenlor::test::sign(*key_, older, false, comment));
+    auto service = make_service();
+    EXPECT_EQ(text_of(do_install_update(*service)), expected) << comment;
+    EXPECT_EQ(text_of(call_operation(*service, quenlor::update::kOperationDownload, nlohmann::json::object())),
+              expected)
+        << comment;
+    EXPECT_EQ(read_text(program()), "#!/bin/sh\n# the old version\n");
+    EXPECT_EQ(bin_listing(), std::vector<std::string>{"quenlor"});
+    EXPECT_EQ(host_->clean_ups(), 0);
+    EXPECT_TRUE(processes_of(program()).empty()) << "nothing was started";
+  }
+  // The same file signed for the version announced is taken (two fields apart, as minisign
+  // writes them by default).
+  server_->offer("99.0.0", older, *key_);
+  server_->set_signature(quenlor::test::sign(*key_, older, false, "timestamp:1\tfile:quenlor.bin\tversion:99.0.0"));
+  (void)do_install_update(*make_service());
+  EXPECT_EQ(host_->exit_status(), 0);
+  EXPECT_EQ(read_text(program()), older);
+  const auto running = processes_of(program());
+  ASSERT_EQ(running.size(), 1u);
+  kill(running[0], SIGTERM);
+}
+
+// The old program stays beside the new one until the new one reports that it has shown its
+// first page (it removes the start marker): a new version that ends before that, at once or in a
+// crash seconds later, gets the old one put back. The stand-in new version is the shell, whose
+// script the own arguments carry.
+TEST_F(PortableInstallTest, TheOldProgramIsKeptUntilTheNewOneHasShownItsFirstPage) {
+  const std::string next = read_text("/bin/sh");
+  const std::string marker = quenlor::update::start_marker(program()).string();
+  struct Case {
+    std::string name;
+    std::string script;
+    bool started;
+  };
+  const Case cases[] = {
+      {"ends at once", "exit 3", false},
+      {"ends after 2.5 s", "sleep 2.5; exit 3", false},
+      {"ends after its first page", "rm '" + marker + "'; sleep 2.5; exit 3", true},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    linux_.confirm_limit = 60s;
+    linux_.own_arguments = {"-c", c.script};
+    server_->offer("31.37.0", next, *key_);
+    const auto outcome = do_install_update(*make_service());
+    EXPECT_EQ(bin_listing(), std::vector<std::string>{"quenlor"}) << c.name << ": no marker, no kept copy";
+    if (c.started) {
+      EXPECT_EQ(host_->exit_status(), 0) << c.name;
+      EXPECT_EQ(read_text(program()), next) << c.name;
+    } else {
+      EXPECT_EQ(text_of(outcome), "the new version " + program().string() +
+                                      " ended with status 3 before it showed its first page; the previous version is "
+                                      "back in place")
+          << c.name;
+      EXPECT_EQ(read_text(program()), "#!/bin/sh\n# the old version\n") << c.name;
+      EXPECT_EQ(host_->clean_ups(), 0) << c.name;
+    }
+  }
 }
 
 TEST_F(PortableInstallTest, WhatAPortableCopyCannotRunIsRefusedBeforeAnythingIsWritten) {

@@ -65,7 +65,7 @@ TEST_F(Minisign, AcceptsBothAlgorithmsOfTheTool) {
     auto decoded = quenlor::update::decode_signature(signature);
     ASSERT_TRUE(decoded.ok());
     EXPECT_EQ(decoded.value().prehashed, !legacy);
-    EXPECT_EQ(decoded.value().trusted_comment, "timestamp:1 file:installer");
+    EXPECT_EQ(decoded.value().trusted_comment, "timestamp:1 file:installer version:31.37.0");
   }
 }
 
@@ -113,6 +113,19 @@ TEST_F(Minisign, RejectsWithTheTextsOfEachFailure) {
   }
   // The decoded-but-not-text message says what is expected instead.
   EXPECT_NE(verdict(key_->pubkey_base64, latin1, installer_).find("signature file"), std::string::npos);
+}
+
+// The fields of a trusted comment as minisign writes them (tab-separated) or as people type them.
+TEST(TrustedComment, FindsAFieldByItsWholeName) {
+  using quenlor::update::trusted_comment_field;
+  const std::string comment = "timestamp:1765000000\tfile:quenlor-31.37.0.bin\tversion:31.37.0";
+  EXPECT_EQ(trusted_comment_field(comment, "version"), "31.37.0");
+  EXPECT_EQ(trusted_comment_field(comment, "file"), "quenlor-31.37.0.bin");
+  EXPECT_EQ(trusted_comment_field("  version:1.2.3  file:x", "version"), "1.2.3");
+  EXPECT_EQ(trusted_comment_field("timestamp:1 file:installer hashed", "version"), std::nullopt);
+  EXPECT_EQ(trusted_comment_field("oldversion:1.0.0 version:", "version"), "");
+  EXPECT_EQ(trusted_comment_field("e2e", "version"), std::nullopt);
+  EXPECT_EQ(trusted_comment_field("", "version"), std::nullopt);
 }
 
 }  // namespace

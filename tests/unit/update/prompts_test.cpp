@@ -87,3 +87,43 @@ TEST(PromptScripts, SecondPromptNamesTheFileAndInvokesTheInstallation) {
 }
 
 }  // namespace
+
+namespace {
+
+// Long notes are cut to what a dialog can show: a few KiB and a few dozen lines, then "…".
+TEST(PromptScripts, LongNotesAreCutBeforeTheyReachThePrompt) {
+  using quenlor::update::kNotesShownBytes;
+  using quenlor::update::kNotesShownLines;
+  using quenlor::update::notes_for_prompt;
+  std::string short_lines;
+  for (int i = 0; i < 184320; ++i)
+    short_lines += "fix\n";
+  std::string forty_lines;
+  for (std::size_t i = 0; i < kNotesShownLines; ++i)
+    forty_lines += (i ? "\nfix" : "fix");
+  std::string chinese;
+  while (chinese.size() < 900 * 1024)
+    chinese += "修正";
+  struct Case {
+    std::string name;
+    std::string notes;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"short notes stay whole", "Fixes\nmore", "Fixes\nmore"},
+      {"forty lines stay whole", forty_lines, forty_lines},
+      {"a forty-first line is cut", forty_lines + "\nmore", forty_lines + "…"},
+      {"many short lines", short_lines, short_lines.substr(0, 4 * kNotesShownLines - 1) + "…"},
+      {"one long line of ASCII", std::string(900 * 1024, 'x'), std::string(kNotesShownBytes, 'x') + "…"},
+      {"one long line of Chinese, cut between characters", chinese, chinese.substr(0, kNotesShownBytes / 3 * 3) + "…"},
+  };
+  for (const auto& [name, notes, shown] : cases) {
+    EXPECT_EQ(notes_for_prompt(notes), shown) << name;
+  }
+  // The whole prompt runs as a script and shows the cut notes.
+  const json calls = page_calls(quenlor::update::first_prompt_script("31.37.0", short_lines), false, "null");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0][1].get<std::string>(), "New version: 31.37.0 \n\n" + notes_for_prompt(short_lines));
+}
+
+}  // namespace

@@ -30,6 +30,10 @@ SigningKey make_signing_key(const std::filesystem::path& folder, std::string_vie
   return SigningKey{secret, base64(read_text(pub))};
 }
 
+std::string release_comment(std::string_view version) {
+  return "timestamp:1 file:installer version:" + std::string(version);
+}
+
 std::string sign(const SigningKey& key, std::string_view data, bool legacy, std::string_view trusted_comment) {
   const auto folder = key.secret_file.parent_path();
   const auto file = folder / "payload.bin";

@@ -16,9 +16,12 @@ struct SigningKey {
 // A new unencrypted key pair in `folder` (minisign -G -W).
 SigningKey make_signing_key(const std::filesystem::path& folder, std::string_view name);
 
+// The trusted comment of a release's signature: minisign's fields and the version signed.
+std::string release_comment(std::string_view version);
+
 // base64 of the signature file minisign writes for `data`; `legacy` signs with -l.
 std::string sign(const SigningKey& key, std::string_view data, bool legacy = false,
-                 std::string_view trusted_comment = "timestamp:1 file:installer");
+                 std::string_view trusted_comment = "timestamp:1 file:installer version:31.37.0");
 
 std::string base64(std::string_view bytes);
 std::string unbase64(std::string_view text);

@@ -43,7 +43,7 @@ UpdateServer::UpdateServer() {
 }
 
 void UpdateServer::offer(const std::string& version, const std::string& installer, const SigningKey& key, bool legacy) {
-  std::string signature = sign(key, installer, legacy);
+  std::string signature = sign(key, installer, legacy, release_comment(version));
   std::lock_guard lock(mutex_);
   version_ = version;
   installer_ = installer;
