@@ -97,6 +97,7 @@ Result<void> ShellState::create_window(const WindowOptions& options) {
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   connect_input_guards(view);
+  connect_script_dialogs(view);
   Window& stored = *windows.emplace(options.label, std::move(window)).first->second;
   if (options.file_drop) connect_drop_target(stored);
 

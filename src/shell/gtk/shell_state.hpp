@@ -71,6 +71,7 @@ ShellState& state();
 
 // Wiring done by the other parts of the backend when a web view is made.
 void connect_input_guards(WebKitWebView* view);
+void connect_script_dialogs(WebKitWebView* view);
 void connect_drop_target(Window& window);
 void connect_message_channel(WebKitUserContentManager* content);
 void register_schemes(WebKitWebContext* context);
