@@ -50,6 +50,7 @@ struct WindowOptions {
   bool fullscreen = false;
   bool visible = true;
   bool file_drop = true;
+  bool remember_placement = false;  // reopens at the size and place it was closed at
 };
 
 // The cloneable handle to the running application. Every member may be called from any thread;

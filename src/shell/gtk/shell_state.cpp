@@ -73,6 +73,7 @@ Result<void> ShellState::create_window(const WindowOptions& options) {
   if (options.maximized) gtk_window_maximize(GTK_WINDOW(toplevel));
   if (options.fullscreen) gtk_window_fullscreen(GTK_WINDOW(toplevel));
   apply_window_icon(GTK_WINDOW(toplevel));
+  if (options.remember_placement) remember_placement(*window);
 
   window->content.reset(webkit_user_content_manager_new());
   const auto scripts = core->document_scripts(options.label);
