@@ -60,7 +60,7 @@ constexpr std::array<std::string_view, 11> kTray = {"tray:create",
 constexpr std::array<std::string_view, 4> kWebviews = {"webview:list", "webview:position", "webview:size",
                                                        "webview:toggle_devtools"};
 
-constexpr std::array<std::string_view, 26> kWindows = {"window:title",
+constexpr std::array<std::string_view, 27> kWindows = {"window:title",
                                                        "window:theme",
                                                        "window:inner_size",
                                                        "window:outer_size",
@@ -85,7 +85,8 @@ constexpr std::array<std::string_view, 26> kWindows = {"window:title",
                                                        "window:is_minimizable",
                                                        "window:is_always_on_top",
                                                        "window:list",
-                                                       "window:toggle_maximize"};
+                                                       "window:toggle_maximize",
+                                                       "window:set_theme"};
 
 constexpr std::array<GrantGroup, 9> kBuiltinGroups = {{
     {"app", kApp},

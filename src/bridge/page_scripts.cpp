@@ -13,6 +13,7 @@ extern const std::string_view k_global_js;
 extern const std::string_view k_updater_global_js;
 extern const std::string_view k_deliver_event_js;
 extern const std::string_view k_same_window_link_js;
+extern const std::string_view k_theme_follow_js;
 
 std::string document_start_scripts(const DocumentScriptSettings& settings) {
   using util::js_string;
@@ -30,6 +31,7 @@ std::string document_start_scripts(const DocumentScriptSettings& settings) {
   out += util::fill_script(k_modules_js, {{"@SITE_ORIGIN@", js_string(settings.site_origin)},
                                           {"@PATH_SEP@", js_string(os.path_sep)},
                                           {"@PATH_DELIMITER@", js_string(os.path_delimiter)}});
+  out += util::fill_script(k_theme_follow_js, {{"@SITE_ORIGIN@", js_string(settings.site_origin)}});
   return out;
 }
 

@@ -50,6 +50,7 @@ struct WindowOptions {
   bool fullscreen = false;
   bool visible = true;
   bool file_drop = true;
+  bool remember_placement = false;  // reopens at the size and place it was closed at
 };
 
 // The cloneable handle to the running application. Every member may be called from any thread;
@@ -76,6 +77,14 @@ class AppHandle {
 
   // One of the granted "window:*" and "webview:*" state operations, for window `label`.
   virtual Result<nlohmann::ordered_json> window_operation(std::string_view operation, std::string_view label) = 0;
+
+  // Dark or light window frame and scroll bars, as the site's theme asks; a backend without
+  // the means says so.
+  virtual Result<void> set_window_theme(std::string_view label, bool dark) {
+    (void)label;
+    (void)dark;
+    return Failure{"window:set_theme is not supported on this platform"};
+  }
 
   // The web engine's version, "major.minor.patch".
   virtual std::string engine_version() = 0;

@@ -9,7 +9,7 @@ import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { Capabilities, WebDriver, until } from 'selenium-webdriver';
+import { Capabilities, WebDriver } from 'selenium-webdriver';
 import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -94,6 +94,20 @@ export async function startDriver(env = {}) {
         child.kill('SIGTERM');
         await once(child, 'exit');
       }
+    },
+  };
+}
+
+// A home folder and a driver for a test file that starts the reader itself, one call ending both.
+export async function startHomeAndDriver() {
+  const home = makeHome();
+  const server = await startDriver(home.env);
+  return {
+    home,
+    server,
+    async stop() {
+      await server.stop();
+      home.remove();
     },
   };
 }
@@ -207,23 +221,23 @@ export async function startOutsideServer() {
   };
 }
 
-// Waits for the next dialog and answers it; returns its text.
-export async function answerPrompt(driver, accept = true, timeout = 20000) {
-  await driver.wait(until.alertIsPresent(), timeout);
-  const dialog = await driver.switchTo().alert();
-  const text = await dialog.getText();
-  if (accept) await dialog.accept(); else await dialog.dismiss();
-  return text;
+// Waits for the reader's next dialog and answers it: accepting presses "确定", dismissing
+// "取消" (or "确定" when it is the only button). The dialog is found through the accessibility
+// bus, as a screen reader finds it (scripts/test runs the tests in a D-Bus session of their own).
+// Resolves to { title, text, buttons }.
+export async function nextDialog(accept = true, timeout = 20000) {
+  const child = spawn('/usr/bin/python3', [path.join(here, 'dialogs.py'), accept ? 'accept' : 'dismiss', String(timeout)],
+    { stdio: ['ignore', 'pipe', 'pipe'] });
+  let output = '';
+  let errors = '';
+  child.stdout.on('data', (chunk) => { output += chunk; });
+  child.stderr.on('data', (chunk) => { errors += chunk; });
+  const [status] = await once(child, 'exit');
+  if (status !== 0) throw new Error(`no dialog answered: ${errors.trim()}`);
+  return JSON.parse(output);
 }
 
-// Accepts dialogs until one reads `wanted` (the first prompt's success alert may come before
-// or after the second prompt); returns the texts seen before it.
-export async function answerUntil(driver, wanted) {
-  const seen = [];
-  for (let i = 0; i < 4; i += 1) {
-    const text = await answerPrompt(driver);
-    if (text === wanted) return seen;
-    seen.push(text);
-  }
-  throw new Error(`no dialog "${wanted}"; saw ${JSON.stringify(seen)}`);
+// Answers the reader's next dialog as nextDialog() does; returns its text.
+export async function answerPrompt(driver, accept = true, timeout = 20000) {
+  return (await nextDialog(accept, timeout)).text;
 }

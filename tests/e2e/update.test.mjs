@@ -7,17 +7,17 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { once } from 'node:events';
 import fs from 'node:fs';
+import http from 'node:http';
 import https from 'node:https';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { answerPrompt, answerUntil, e2eBuildDir, launchReader, makeHome, sleep, startDriver, waitFor } from './harness.mjs';
+import { answerPrompt, e2eBuildDir, launchReader, makeHome, nextDialog, sleep, startDriver, waitFor } from './harness.mjs';
 
 const kUpdatePort = Number(process.env.QUENLOR_E2E_UPDATE_PORT);
 const materials = path.join(e2eBuildDir, 'update-materials');
 const kFileName = 'Quenlor_31.37.0_x64-setup.exe';
 const kSecondPrompt = `✅ 已保存安装包到桌面:\n${kFileName}\n\n是否立即安装？`;
-const kDownloadDone = 'Update complete, app will restart';
 
 function buildUsesMaterials() {
   try {
@@ -71,22 +71,25 @@ function makeInstaller(name) {
 }
 
 // The update server at the build's primary endpoint. `signatureFor(n)` gives the manifest's
-// signature once the installer has been served n times.
-async function startUpdateServer(installer, signatureFor, notes = 'Fixes') {
+// signature once the installer has been served n times; the manifest waits for `gate`. `notes` are the
+// manifest's release notes.
+async function startUpdateServer(installer, signatureFor, { gate = Promise.resolve(), notes = 'Fixes' } = {}) {
   let served = 0;
   const server = https.createServer({
     key: fs.readFileSync(path.join(materials, 'server.key')),
     cert: fs.readFileSync(path.join(materials, 'server.pem')),
   }, (request, response) => {
     if (request.url === '/zelk_windows.json') {
-      response.writeHead(200, { 'Content-Type': 'application/json' });
-      response.end(JSON.stringify({
-        version: '31.37.0',
-        notes,
-        pub_date: '2026-12-15T10:00:00Z',
-        url: `https://127.0.0.1:${kUpdatePort}/installer.zip`,
-        signature: signatureFor(served),
-      }));
+      gate.then(() => {
+        response.writeHead(200, { 'Content-Type': 'application/json' });
+        response.end(JSON.stringify({
+          version: '31.37.0',
+          notes,
+          pub_date: '2026-12-15T10:00:00Z',
+          url: `https://127.0.0.1:${kUpdatePort}/installer.zip`,
+          signature: signatureFor(served),
+        }));
+      });
     } else if (request.url === '/installer.zip') {
       served += 1;
       response.writeHead(200, { 'Content-Type': 'application/zip' });
@@ -113,7 +116,7 @@ async function withReader(body) {
   const reader = await launchReader(driverServer, home);
   try {
     // No waiting for the page through scripts here: a script run while the first prompt is open
-    // would dismiss it (the driver's default for unexpected dialogs).
+    // meets an open dialog and fails.
     await body(reader);
   } catch (error) {
     const log = fs.existsSync(reader.stderrFile) ? fs.readFileSync(reader.stderrFile, 'utf8') : '';
@@ -132,8 +135,7 @@ test('accepting both prompts saves the desktop copy, starts the verified install
   try {
     await withReader(async (reader) => {
       assert.equal(await answerPrompt(reader.driver), 'New version: 31.37.0 \n\nFixes');
-      const before = await answerUntil(reader.driver, kSecondPrompt);
-      assert.ok(before.every((text) => text === kDownloadDone), JSON.stringify(before));
+      assert.equal(await answerPrompt(reader.driver), kSecondPrompt);
       assert.deepEqual(fs.readFileSync(desktopCopy()), installer.bytes);
       await waitFor(() => fs.existsSync(installer.argsFile), 'the installer to start', 15000);
       assert.equal(fs.readFileSync(installer.argsFile, 'utf8'), '/P\n/R\n/UPDATE\n/ARGS\n');
@@ -146,6 +148,65 @@ test('accepting both prompts saves the desktop copy, starts the verified install
   } finally {
     await server.stop();
     fs.rmSync(desktopCopy(), { force: true });
+  }
+});
+
+test('declining the second prompt keeps the desktop copy and claims no update', { skip }, async () => {
+  const installer = makeInstaller('declined');
+  const server = await startUpdateServer(installer, () => installer.signature);
+  try {
+    await withReader(async (reader) => {
+      assert.equal(await answerPrompt(reader.driver), 'New version: 31.37.0 \n\nFixes');
+      assert.equal(await answerPrompt(reader.driver, false), kSecondPrompt);
+      // Any later dialog (it used to say the update was complete) would end this script's wait.
+      assert.equal(await reader.driver.executeAsyncScript(
+        'const done = arguments[0]; setTimeout(() => done(document.readyState), 1500);'), 'complete');
+      assert.ok(fs.existsSync(desktopCopy()), 'the desktop copy stays');
+      assert.equal(server.served(), 1, 'nothing is downloaded for an installation');
+      assert.equal(reader.exitStatus(), null);
+    });
+  } finally {
+    await server.stop();
+    fs.rmSync(desktopCopy(), { force: true });
+  }
+});
+
+test('the first prompt waits until the page under it has finished loading', { skip }, async () => {
+  const installer = makeInstaller('loading');
+  // The update server answers once the window shows the loading page, however slowly it starts.
+  let navigated;
+  const server = await startUpdateServer(installer, () => installer.signature, {
+    gate: new Promise((resolve) => { navigated = resolve; }),
+  });
+  // A page whose one image is held back: its load does not end until the test lets it.
+  let release;
+  const held = new Promise((resolve) => { release = resolve; });
+  const page = http.createServer((request, response) => {
+    if (request.url === '/held.png') {
+      navigated();  // the loading page is the window's document now
+      held.then(() => { response.writeHead(404); response.end(); });
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+    response.end('<!DOCTYPE html><title>loading</title><p>still loading</p><img src="/held.png">');
+  });
+  page.listen(0, '127.0.0.1');
+  await once(page, 'listening');
+  try {
+    await withReader(async (reader) => {
+      await reader.driver.executeScript('location.href = arguments[0];', `http://127.0.0.1:${page.address().port}/`);
+      await waitFor(() => fs.readFileSync(reader.stderrFile, 'utf8').includes('[Updater] New version found: 31.37.0'),
+        'the update check to find 31.37.0', 15000);
+      await assert.rejects(nextDialog(false, 1500), /no dialog of the reader appeared/);
+      release();
+      assert.equal(await answerPrompt(reader.driver, false), 'New version: 31.37.0 \n\nFixes');
+    });
+  } finally {
+    navigated();
+    release();
+    page.closeAllConnections();
+    page.close();
+    await server.stop();
   }
 });
 
@@ -176,9 +237,9 @@ test('a bad signature at installation is shown after "安装失败: " and the re
   try {
     await withReader(async (reader) => {
       assert.equal(await answerPrompt(reader.driver), 'New version: 31.37.0 \n\nFixes');
-      await answerUntil(reader.driver, kSecondPrompt);
-      const after = await answerUntil(reader.driver, '安装失败: The signature verification failed');
-      assert.ok(after.every((text) => text === kDownloadDone), JSON.stringify(after));
+      assert.equal(await answerPrompt(reader.driver), kSecondPrompt);
+      // Only the failure: no earlier word of a completed update.
+      assert.equal(await answerPrompt(reader.driver), '安装失败: The signature verification failed');
       await sleep(500);
       assert.equal(reader.exitStatus(), null, 'the reader must keep running');
       assert.equal(await reader.driver.executeScript('return 1 + 1;'), 2);
@@ -219,7 +280,7 @@ test('very long release notes are cut in the first prompt, which still appears',
     ['short lines', 'fix\n'.repeat(184320), `${Array(40).fill('fix').join('\n')}…`],
   ];
   for (const [shape, notes, shown] of shapes) {
-    const server = await startUpdateServer(installer, () => installer.signature, notes);
+    const server = await startUpdateServer(installer, () => installer.signature, { notes });
     try {
       await withReader(async (reader) => {
         assert.equal(await answerPrompt(reader.driver, false), `New version: 31.37.0 \n\n${shown}`, shape);

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { Key } from 'selenium-webdriver';
 import {
-  invoke, openReader, pageReady, siteOrigin, sleep, startOutsideServer, waitFor,
+  invoke, nextDialog, openReader, pageReady, siteOrigin, sleep, startOutsideServer, waitFor,
 } from './harness.mjs';
 
 let session;
@@ -166,7 +166,7 @@ test('the message channel carries calls with the document token only', async () 
 test('an outside page in window main gets the bridge but no command or grant', async () => {
   await driver.get(`${outside.origin}/outside`);
   await pageReady(driver);
-  for (const command of ['check_for_update', 'open_url', 'updater:check', 'app:version']) {
+  for (const command of ['check_for_update', 'open_url', 'updater:check', 'app:version', 'window:set_theme']) {
     assert.deepEqual(await invoke(driver, command, { url: 'https://example.com/' }),
       { err: `Command ${command} not allowed by ACL` }, command);
   }
@@ -179,6 +179,42 @@ test('an outside page in window main gets the bridge but no command or grant', a
   assert.equal((await driver.getAllWindowHandles()).length, 1);
   await driver.get(`${siteOrigin}/`);
   await pageReady(driver);
+});
+
+test('alerts and confirmations are the program\'s own dialogs: its name as title, its own buttons', async () => {
+  const ask = (script) => driver.executeScript(`setTimeout(() => { ${script} }, 0);`);
+  const answer = () => driver.executeScript('return window.e2eAnswer;');
+  await ask("window.e2eAnswer = confirm('继续吗？');");
+  assert.deepEqual(await nextDialog(false), { title: 'Quenlor', text: '继续吗？', buttons: ['取消', '确定'] });
+  assert.equal(await answer(), false);
+  await ask("window.e2eAnswer = confirm('New version: 1.2.3 \\n\\nFixes');");
+  assert.equal((await nextDialog(true)).text, 'New version: 1.2.3 \n\nFixes');
+  assert.equal(await answer(), true);
+  await ask("alert('好了'); window.e2eAnswer = 'after the alert';");
+  assert.deepEqual(await nextDialog(false), { title: 'Quenlor', text: '好了', buttons: ['确定'] });
+  assert.equal(await answer(), 'after the alert');
+});
+
+test('the night theme darkens the window frame and the other themes return it to light', async () => {
+  await driver.get(`${siteOrigin}/`);
+  await pageReady(driver);
+  const windowTheme = async () => (await invoke(driver, 'window:theme', {})).ok;
+  assert.equal(await windowTheme(), 'light');
+  const setTheme = (name) => driver.executeScript('gitbook.fontsettings.setTheme(arguments[0]);', name);
+  for (const [name, expected] of [['night', 'dark'], ['sepia', 'light'], ['night', 'dark']]) {
+    await setTheme(name);
+    await waitFor(async () => (await windowTheme()) === expected, `the window to be ${expected} after the ${name} theme`);
+  }
+  // The next page comes up in the stored night theme; an outside page cannot change the window.
+  await driver.get(`${outside.origin}/outside`);
+  await pageReady(driver);
+  assert.deepEqual(await invoke(driver, 'window:set_theme', { theme: 'light' }), { err: 'Command window:set_theme not allowed by ACL' });
+  await driver.get(`${siteOrigin}/`);
+  await pageReady(driver);
+  assert.equal(await windowTheme(), 'dark');
+  await setTheme('white');
+  await waitFor(async () => (await windowTheme()) === 'light', 'the window to be light after the white theme');
+  assert.deepEqual(await invoke(driver, 'window:set_theme', { theme: 'blue' }), { err: 'window:set_theme takes the theme "dark" or "light"' });
 });
 
 test('closing the window ends the reader with status 0', async () => {

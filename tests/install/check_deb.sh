@@ -18,6 +18,16 @@ dpkg-deb -x "$deb" "$work/root"
 dpkg-deb -f "$deb" Depends | grep -q 'libwebkit2gtk-4.1-0' || fail "Depends does not name WebKitGTK: $(dpkg-deb -f "$deb" Depends)"
 appstreamcli validate --no-net "$work/root/usr/share/metainfo/com.zelk.desktop.metainfo.xml"
 desktop-file-validate "$work/root/usr/share/applications/com.zelk.desktop.desktop"
+# Readers of Chinese find the reader under a name and summary in their own script.
+for lang in zh_CN zh_TW; do
+  for key in Name Comment; do
+    grep -q "^$key\[$lang\]=" "$work/root/usr/share/applications/com.zelk.desktop.desktop" || fail "the desktop entry has no $key[$lang]"
+  done
+  for element in name summary; do
+    grep -q "<$element xml:lang=\"$lang\">" "$work/root/usr/share/metainfo/com.zelk.desktop.metainfo.xml" ||
+      fail "the metainfo has no $element for $lang"
+  done
+done
 grep -qx 'Exec=/usr/bin/quenlor' "$work/root/usr/share/applications/com.zelk.desktop.desktop" || fail "the desktop entry does not start /usr/bin/quenlor"
 for size in 16 22 24 32 36 48 64 72 96 128 192 256; do
   icon="$work/root/usr/share/icons/hicolor/${size}x${size}/apps/com.zelk.desktop.png"

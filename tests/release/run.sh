@@ -85,7 +85,7 @@ else
 fi
 
 QUENLOR_RELEASE_A="$work/A" QUENLOR_RELEASE_B="$work/B" QUENLOR_RELEASE_WORK="$work" \
-QUENLOR_E2E_BUILD_DIR="$work/build" xvfb-run -a -s "-screen 0 1920x1080x24" \
+QUENLOR_E2E_BUILD_DIR="$work/build" xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- \
   node --test --test-reporter=tap --test-concurrency=1 tests/release/*.test.mjs | tee "$logs/release-e2e.log"
 # The two checks above join the node tests' counts.
 passed=$((1 - refused + deb_ok))

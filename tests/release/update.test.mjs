@@ -11,7 +11,7 @@ import fs from 'node:fs';
 import https from 'node:https';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { answerPrompt, answerUntil, launchReader, makeHome, pageReady, sleep, startDriver, waitFor } from '../e2e/harness.mjs';
+import { answerPrompt, launchReader, makeHome, pageReady, sleep, startDriver, waitFor } from '../e2e/harness.mjs';
 
 const releaseA = process.env.QUENLOR_RELEASE_A;
 const releaseB = process.env.QUENLOR_RELEASE_B;
@@ -21,7 +21,6 @@ const kPort = Number(process.env.QUENLOR_RELEASE_UPDATE_PORT);
 const kPortableCopy = 'Quenlor_31.37.0_x86_64-portable';
 const kDebCopy = 'Quenlor_31.37.0_amd64.deb';
 const kPortableBin = 'quenlor-31.37.0-linux-x86_64-portable.bin';
-const kDownloadDone = 'Update complete, app will restart';
 const secondPrompt = (name) => `✅ 已保存安装包到桌面:\n${name}\n\n是否立即安装？`;
 
 if (!releaseA || !releaseB || !work) throw new Error('run through tests/release/run.sh, which makes the releases');
@@ -145,9 +144,8 @@ test('a portable A updates itself to B: B replaces it on disk, starts, shows its
     const reader = await launchReader(driverServer, home, installed);
     try {
       assert.equal(await answerPrompt(reader.driver), 'New version: 31.37.0 \n\nFixes');
-      const before = await answerUntil(reader.driver, secondPrompt(kPortableCopy));  // accepts it
+      assert.equal(await answerPrompt(reader.driver), secondPrompt(kPortableCopy));  // accepts it
       const accepted = Date.now();
-      assert.ok(before.every((text) => text === kDownloadDone), JSON.stringify(before));
       const copy = path.join(home.home, 'Desktop', kPortableCopy);
       assert.deepEqual(fs.readFileSync(copy), fs.readFileSync(path.join(releaseB, kPortableBin)));
       assert.ok(fs.statSync(copy).mode & 0o100, 'the desktop copy can be run');
@@ -194,9 +192,9 @@ test('a B whose signature does not match leaves A in place and running', async (
     const reader = await launchReader(driverServer, home, installed);
     try {
       assert.equal(await answerPrompt(reader.driver), 'New version: 31.37.0 \n\nFixes');
-      await answerUntil(reader.driver, secondPrompt(kPortableCopy));
-      const afterPrompt = await answerUntil(reader.driver, '安装失败: The signature verification failed');
-      assert.ok(afterPrompt.every((text) => text === kDownloadDone), JSON.stringify(afterPrompt));
+      assert.equal(await answerPrompt(reader.driver), secondPrompt(kPortableCopy));
+      // Only the failure: no earlier word of a completed update.
+      assert.equal(await answerPrompt(reader.driver), '安装失败: The signature verification failed');
       await sleep(500);
       assert.equal(reader.exitStatus(), null, 'A keeps running');
       assert.equal(await reader.driver.executeScript('return 1 + 1;'), 2);
@@ -225,7 +223,7 @@ test('a Debian-packaged A hands B\'s verified package to the package installer a
     const reader = await launchReader(driverServer, home, '/usr/bin/quenlor');
     try {
       assert.equal(await answerPrompt(reader.driver), 'New version: 31.37.0 \n\nFixes');
-      await answerUntil(reader.driver, secondPrompt(kDebCopy));  // accepts it
+      assert.equal(await answerPrompt(reader.driver), secondPrompt(kDebCopy));  // accepts it
       assert.deepEqual(fs.readFileSync(path.join(home.home, 'Desktop', kDebCopy)), fs.readFileSync(debB));
       assert.equal(await reader.waitForExit(20000), 0);
       await waitFor(() => fs.existsSync(status), 'the package installer to finish', 120000, 200);

@@ -68,6 +68,13 @@ Result<Json> window_operation(std::string_view operation, const bridge::Invocati
   if (operation == "webview:toggle_devtools") return Failure{"the developer tools are not enabled"};
   const auto label = string_arg(invocation.args, "label", invocation.caller.window_label);
   if (!app.has_window(label)) return Failure{std::string(texts::kNoSuchWindow)};
+  if (operation == "window:set_theme") {
+    const auto theme = string_arg(invocation.args, "theme");
+    if (theme != "dark" && theme != "light") return Failure{"window:set_theme takes the theme \"dark\" or \"light\""};
+    const auto set = app.set_window_theme(label, theme == "dark");
+    if (!set.ok()) return set.error();
+    return Json(nullptr);
+  }
   return app.window_operation(operation, label);
 }
 

@@ -67,6 +67,7 @@ std::vector<WindowOptions> ShellCore::start_windows() const {
     options.fullscreen = window.fullscreen;
     options.visible = window.visible;
     options.file_drop = window.file_drop_enabled;
+    options.remember_placement = true;
     windows.push_back(std::move(options));
   }
   return windows;

@@ -63,6 +63,16 @@ class GtkAppHandle final : public AppHandle {
         });
   }
 
+  Result<void> set_window_theme(std::string_view label, bool dark) override {
+    return on_main<Result<void>>([label = std::string(label), dark]() -> Result<void> {
+      if (!state().find(label)) return Failure{std::string(texts::kNoSuchWindow)};
+      // GTK's dark preference is the application's: the frame and the web view's scroll bars
+      // of every window follow it.
+      g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", dark ? TRUE : FALSE, nullptr);
+      return {};
+    });
+  }
+
   std::string engine_version() override {
     return std::to_string(webkit_get_major_version()) + "." + std::to_string(webkit_get_minor_version()) + "." +
            std::to_string(webkit_get_micro_version());

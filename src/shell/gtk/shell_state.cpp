@@ -73,6 +73,7 @@ Result<void> ShellState::create_window(const WindowOptions& options) {
   if (options.maximized) gtk_window_maximize(GTK_WINDOW(toplevel));
   if (options.fullscreen) gtk_window_fullscreen(GTK_WINDOW(toplevel));
   apply_window_icon(GTK_WINDOW(toplevel));
+  if (options.remember_placement) remember_placement(*window);
 
   window->content.reset(webkit_user_content_manager_new());
   const auto scripts = core->document_scripts(options.label);
@@ -97,6 +98,7 @@ Result<void> ShellState::create_window(const WindowOptions& options) {
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   connect_input_guards(view);
+  connect_script_dialogs(view);
   Window& stored = *windows.emplace(options.label, std::move(window)).first->second;
   if (options.file_drop) connect_drop_target(stored);
 

@@ -3,6 +3,7 @@
 // context) and the windows by label.
 
 #include "shell/core/shell_core.hpp"
+#include "shell/core/window_placement.hpp"
 #include "shell/gtk/gobject.hpp"
 
 #include <gtk/gtk.h>
@@ -38,6 +39,8 @@ struct Window {
   std::string committed_address;  // of the document last committed; empty before the first
   std::vector<std::string> pending_scripts;
   DropState drop;
+  std::optional<WindowPlacement> placement;  // kept between runs: see remember_placement()
+  guint placement_timer = 0;                 // a write waiting for the window to settle
 };
 
 class ShellState {
@@ -70,9 +73,14 @@ ShellState& state();
 
 // Wiring done by the other parts of the backend when a web view is made.
 void connect_input_guards(WebKitWebView* view);
+void connect_script_dialogs(WebKitWebView* view);
 void connect_drop_target(Window& window);
 void connect_message_channel(WebKitUserContentManager* content);
 void register_schemes(WebKitWebContext* context);
+
+// Opens `window` where it was closed last time, fitted to its screen (a first start keeps the
+// configured size and centring), and keeps its placement on disk from then on.
+void remember_placement(Window& window);
 
 // The granted "window:*" and "webview:*" state operations of `window`.
 Result<nlohmann::ordered_json> window_operation(std::string_view operation, Window& window);

@@ -13,14 +13,14 @@ Caller site_main() { return {"main", "main", std::string(kSiteOrigin), std::stri
 TEST(GrantTable, HoldsTheOperationsOfEachBuiltinGroupOnceForTheGivenWindow) {
   const std::map<std::string_view, std::size_t> expected = {{"app", 7},   {"event", 4},   {"image", 5},
                                                             {"menu", 22}, {"path", 8},    {"resources", 1},
-                                                            {"tray", 11}, {"webview", 4}, {"window", 26}};
+                                                            {"tray", 11}, {"webview", 4}, {"window", 27}};
   std::map<std::string_view, std::size_t> counted;
   for (const auto& group : builtin_groups())
     counted[group.module] = group.operations.size();
   EXPECT_EQ(counted, expected);
 
   const auto table = GrantTable::for_site_pages("main", builtin_groups());
-  ASSERT_EQ(table.grants().size(), 88u);
+  ASSERT_EQ(table.grants().size(), 89u);
   std::set<std::string> names;
   for (const auto& grant : table.grants()) {
     names.insert(grant.operation);
@@ -29,7 +29,7 @@ TEST(GrantTable, HoldsTheOperationsOfEachBuiltinGroupOnceForTheGivenWindow) {
     EXPECT_EQ(grant.origin, OriginKind::local);
     EXPECT_NE(grant.operation.find(':'), std::string::npos) << grant.operation;
   }
-  EXPECT_EQ(names.size(), 88u);
+  EXPECT_EQ(names.size(), 89u);
 }
 
 TEST(GrantTable, AllowsOnlySitePagesInWindowMain) {

@@ -179,9 +179,14 @@ TEST(BuiltinModules, AnswerTheShellsOwnOperations) {
        {{"event", "bad name!"}},
        "rejected: an event name holds letters, digits, '-', '/', ':' and '_' only"},
       {"menu:create", {}, "rejected: menu:create is not supported on this platform"},
+      {"window:set_theme", {{"theme", "dark"}}, "null"},
+      {"window:set_theme", {{"theme", "light"}, {"label", "external"}}, "null"},
+      {"window:set_theme", {{"theme", "night"}}, R"(rejected: window:set_theme takes the theme "dark" or "light")"},
+      {"window:set_theme", {}, R"(rejected: window:set_theme takes the theme "dark" or "light")"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(core.call(c.name, c.args), c.expected) << c.name;
+  EXPECT_EQ(core.app->themes, (std::vector<std::pair<std::string, bool>>{{"main", true}, {"external", false}}));
 }
 
 TEST(BuiltinModules, EmitReachesEveryWindowAndEmitToOnlyItsTarget) {

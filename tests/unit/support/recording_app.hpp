@@ -20,6 +20,7 @@ class RecordingApp final : public shell::AppHandle {
  public:
   std::set<std::string, std::less<>> windows{"main"};
   std::vector<std::pair<std::string, std::string>> evaluated;
+  std::vector<std::pair<std::string, bool>> themes;  // window:set_theme, dark or not
   std::vector<std::pair<std::string, std::string>> created;
   int clean_ups = 0;
   bool evaluations_fail = false;  // the web view refuses every evaluation request
@@ -40,6 +41,10 @@ class RecordingApp final : public shell::AppHandle {
   std::vector<std::string> window_labels() override { return {windows.begin(), windows.end()}; }
   Result<nlohmann::ordered_json> window_operation(std::string_view operation, std::string_view label) override {
     return nlohmann::ordered_json{{"operation", operation}, {"label", label}};
+  }
+  Result<void> set_window_theme(std::string_view label, bool dark) override {
+    themes.emplace_back(label, dark);
+    return {};
   }
   std::string engine_version() override { return "2.50.0"; }
   void clean_up() override { ++clean_ups; }

@@ -36,11 +36,19 @@ TEST(EscapeJsSingleQuoted, AScriptEngineReadsBackTheExactText) {
 }
 
 // Runs a prompt script against a page stand-in whose confirm answers `confirm` and whose
-// bridge resolves or rejects; returns the calls the script made, in order.
-json page_calls(const std::string& prompt, bool confirm, const std::string& outcome) {
+// bridge resolves or rejects; returns the calls the script made, in order. A page still loading
+// fires its "load" event a moment after the script has run.
+json page_calls(const std::string& prompt, bool confirm, const std::string& outcome, bool loading = false) {
   const std::string script =
       "const calls = [];\n"
       "const page = {\n"
+      "  document: { readyState: '" +
+      std::string(loading ? "interactive" : "complete") +
+      "' },\n"
+      "  addEventListener: (name, listener) => {\n"
+      "    calls.push(['listen', name]);\n"
+      "    setTimeout(() => { calls.push(['event', name]); listener(); }, 5);\n"
+      "  },\n"
       "  confirm: (text) => { calls.push(['confirm', text]); return " +
       std::string(confirm ? "true" : "false") +
       "; },\n"
@@ -59,10 +67,10 @@ json page_calls(const std::string& prompt, bool confirm, const std::string& outc
 
 TEST(PromptScripts, FirstPromptShowsVersionAndNotesExactlyAndInvokesTheDownload) {
   using quenlor::update::first_prompt_script;
+  // A saved desktop copy is not an installation: the second prompt tells of it, nothing else.
   EXPECT_EQ(page_calls(first_prompt_script("31.37.0", "Fixes"), true, "Promise.resolve(null)"),
             json::parse(R"([["confirm", "New version: 31.37.0 \n\nFixes"],
-                            ["invoke", "download_and_install_update", null],
-                            ["alert", "Update complete, app will restart"]])"));
+                            ["invoke", "download_and_install_update", null]])"));
   EXPECT_EQ(page_calls(first_prompt_script("31.37.0", ""), true, "Promise.reject('no disk')"),
             json::parse(R"([["confirm", "New version: 31.37.0 \n\n"],
                             ["invoke", "download_and_install_update", null],
@@ -72,6 +80,11 @@ TEST(PromptScripts, FirstPromptShowsVersionAndNotesExactlyAndInvokesTheDownload)
   ASSERT_EQ(tricky.size(), 1u);
   EXPECT_EQ(tricky[0][1].get<std::string>(), "New version: 1.0.0-x'y \n\n" + kTricky);
   EXPECT_EQ(quenlor::update::kNotesDefault, "暂无更新说明");
+}
+
+TEST(PromptScripts, FirstPromptWaitsUntilThePageHasLoaded) {
+  EXPECT_EQ(page_calls(quenlor::update::first_prompt_script("31.37.0", "Fixes"), false, "Promise.resolve(null)", true),
+            json::parse(R"([["listen", "load"], ["event", "load"], ["confirm", "New version: 31.37.0 \n\nFixes"]])"));
 }
 
 TEST(PromptScripts, SecondPromptNamesTheFileAndInvokesTheInstallation) {

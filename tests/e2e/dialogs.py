@@ -1,0 +1,67 @@
+#!/usr/bin/python3
+# Finds the reader's next dialog window through the accessibility bus, as a screen reader meets
+# it, reads its title, text and buttons, presses one and waits until the window is gone.
+# Prints {"title", "text", "buttons"} as JSON.
+#   dialogs.py accept|dismiss TIMEOUT_MS
+# accept presses "确定"; dismiss presses "取消", or "确定" when that is the only button.
+import json
+import sys
+import time
+
+import gi
+
+gi.require_version('Atspi', '2.0')
+from gi.repository import Atspi  # noqa: E402
+
+
+def reader_dialogs():
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        if not app or (app.get_name() or '').lower() != 'quenlor':
+            continue
+        for j in range(app.get_child_count()):
+            window = app.get_child_at_index(j)
+            if window and window.get_role() == Atspi.Role.DIALOG and \
+                    window.get_state_set().contains(Atspi.StateType.SHOWING):
+                yield window
+
+
+def descendants(node):
+    for i in range(node.get_child_count()):
+        child = node.get_child_at_index(i)
+        if child:
+            yield child
+            yield from descendants(child)
+
+
+def main():
+    accept = sys.argv[1] == 'accept'
+    end = time.monotonic() + int(sys.argv[2]) / 1000
+    dialog = None
+    while dialog is None:
+        dialog = next(reader_dialogs(), None)
+        if dialog is None:
+            if time.monotonic() > end:
+                sys.exit('no dialog of the reader appeared')
+            time.sleep(0.05)
+    labels, buttons = [], {}
+    for node in descendants(dialog):
+        role = node.get_role()
+        if role == Atspi.Role.LABEL and node.get_name():
+            labels.append(node.get_name())
+        elif role == Atspi.Role.PUSH_BUTTON:
+            buttons[node.get_name()] = node
+    wanted = '确定' if accept or '取消' not in buttons else '取消'
+    if wanted not in buttons:
+        sys.exit(f'the dialog has no button {wanted}: {list(buttons)}')
+    answer = {'title': dialog.get_name(), 'text': '\n'.join(labels), 'buttons': list(buttons)}
+    Atspi.Action.do_action(buttons[wanted], 0)
+    while any(True for _ in reader_dialogs()):
+        if time.monotonic() > end + 5:
+            sys.exit('the dialog stayed after its button was pressed')
+        time.sleep(0.05)
+    print(json.dumps(answer, ensure_ascii=False))
+
+
+main()
