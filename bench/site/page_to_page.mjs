@@ -60,7 +60,7 @@ async function walk(driver, origin, start) {
   return times;
 }
 
-async function minibrowserSession(url) {
+async function minibrowserSession() {
   const home = makeHome();
   const server = await startDriver(home.env);
   const capabilities = new Capabilities({ 'webkitgtk:browserOptions': { binary: minibrowser, args: ['--automation'] } });
@@ -85,7 +85,7 @@ try {
     } finally {
       await reader.close();
     }
-    const mini = await minibrowserSession(serve.origin);
+    const mini = await minibrowserSession();
     try {
       results.minibrowser.push(...await walk(mini.driver, serve.origin, start));
     } finally {
