@@ -14,7 +14,9 @@ const NEXT_ARROW = /(<a id="xiayige"[^>]*\bhref=")[^"]*"/;
 // `upstream`: quenlor-serve's origin. `staticCopies`: a Map from a page's path to the path of
 // the page after it, or null for the pages as they are.
 export async function startCachingProxy(upstream, staticCopies = null) {
+  let requests = 0;
   const server = http.createServer(async (request, response) => {
+    requests += 1;
     try {
       const answer = await fetch(upstream + request.url);
       const path = new URL(request.url, upstream).pathname;
@@ -36,6 +38,7 @@ export async function startCachingProxy(upstream, staticCopies = null) {
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   return {
     origin: `http://127.0.0.1:${server.address().port}`,
+    requests: () => requests,  // answered so far
     stop: () => new Promise((resolve) => { server.close(resolve); server.closeAllConnections(); }),
   };
 }

@@ -144,7 +144,8 @@ for (const who of ['minibrowser', 'floor']) {
     results.reader.map((r) => `${r.page} ${r.viewport}`), `${who} showed what the reader showed`);
 }
 const of = (who, key) => median(results[who].map((r) => r[key]));
-console.log(`${rounds} rounds of ${steps} pages from ${start}, viewport ${size.join('x')}`);
+console.log(`${rounds} rounds of ${steps} pages from ${start}, viewport ${size.join('x')}; ` +
+  `MiniBrowser asked ${(cached.requests() / (rounds * (steps + 1))).toFixed(1)} requests a page`);
 const names = [['reader', 'reader'], ['minibrowser', 'MiniBrowser, theme files cached'],
   ['floor', 'floor: static copies without scripts, reader\'s web view']];
 for (const [who, name] of names) {
