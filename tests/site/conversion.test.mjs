@@ -1,27 +1,19 @@
 // Script mode in Chromium: the toggle converts the menu, the page, the motto and the title with
 // OpenCC loaded on demand, leaves the listed elements alone, persists, and fails cleanly.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { firstDayPage, openSite, traditionalConverter } from './harness.mjs';
+import { CONVERTER_LIBRARY as LIBRARY, siteWithDayPage, traditionalConverter, until } from './harness.mjs';
 
 // The same library the site loads, to state the expected traditional text.
 const toTraditional = traditionalConverter();
-const LIBRARY = '/static/themes/o/js/full.js';
 const PROBES = '<div id="probes"><code>书</code><pre>书</pre><textarea>书</textarea><button>书</button>' +
   '<i>书</i><span class="converted" title="书">书</span></div>';
 
-let site;
-let day;
-
-before(async () => {
-  site = await openSite();
-  day = await firstDayPage(site);
-});
-after(async () => { await site?.close(); });
+const shared = siteWithDayPage();
 
 // A page that records dialogs, console lines and fetches of the library.
 async function newPage() {
-  const page = await site.newPage();
+  const page = await shared.site.newPage();
   page.dialogs = [];
   page.lines = [];
   page.libraryFetches = 0;
@@ -31,14 +23,8 @@ async function newPage() {
   return page;
 }
 
-async function until(condition, ms = 20000) {
-  for (const start = Date.now(); !condition(); await new Promise((resolve) => setTimeout(resolve, 50))) {
-    if (Date.now() - start > ms) throw new Error(`not met within ${ms}ms: ${condition}`);
-  }
-}
-
 async function open(page, address) {
-  await page.goto(site.origin + address);
+  await page.goto(shared.site.origin + address);
   await page.waitForSelector('.opencc-btn');
 }
 
@@ -53,7 +39,7 @@ const texts = (page) => page.evaluate(() => ({
 
 test('switching to traditional converts menu, page, motto and title, and nothing else', async () => {
   const page = await newPage();
-  await open(page, day);
+  await open(page, shared.day);
   await page.evaluate((html) => document.querySelector('.markdown-section').insertAdjacentHTML('beforeend', html), PROBES);
   const before = await texts(page);
   assert.equal(before.button, ' 繁');
@@ -93,10 +79,10 @@ test('switching to traditional converts menu, page, motto and title, and nothing
 
 test('in traditional mode every page load converts itself', async () => {
   const page = await newPage();
-  await open(page, day);
+  await open(page, shared.day);
   const delivered = await texts(page);
   await page.evaluate(() => localStorage.setItem('gitbook-opencc-mode', 'tw'));
-  await open(page, day);
+  await open(page, shared.day);
   assert.equal(await page.textContent('.opencc-btn'), ' 简');
   await page.waitForFunction((expected) => document.title === expected, toTraditional(delivered.title));
   const shown = await texts(page);
@@ -107,7 +93,7 @@ test('in traditional mode every page load converts itself', async () => {
 
 test('a library that cannot be fetched leaves the mode alone, and the next toggle tries again', async () => {
   const page = await newPage();
-  await open(page, day);
+  await open(page, shared.day);
   const delivered = await texts(page);
   await page.route(`**${LIBRARY}`, (route) => route.abort());
   await page.click('.opencc-btn');
@@ -125,12 +111,12 @@ test('a library that cannot be fetched leaves the mode alone, and the next toggl
 
 test('in traditional mode without the library each load warns and stays simplified', async () => {
   const page = await newPage();
-  await open(page, day);
+  await open(page, shared.day);
   const delivered = await texts(page);
   await page.evaluate(() => localStorage.setItem('gitbook-opencc-mode', 'tw'));
   await page.route(`**${LIBRARY}`, (route) => route.abort());
   for (let load = 1; load <= 2; load++) {
-    await open(page, day);
+    await open(page, shared.day);
     await until(() => page.dialogs.length === load);
     assert.equal(page.dialogs[load - 1], '繁简转换组件加载失败，请检查网络。');
     assert.equal((await texts(page)).motto, delivered.motto);

@@ -5,6 +5,7 @@ import { once } from 'node:events';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { createRequire } from 'node:module';
+import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -69,6 +70,13 @@ export async function openSite(extraArgs = [], browserOptions = {}) {
   };
 }
 
+// A word in the text of many day pages; written 聖別 in traditional characters.
+export const SEARCH_WORD = '圣别';
+// The search overlay's query field.
+export const SEARCH_FIELD = '#search .pagefind-ui__search-input';
+// The converter library that script mode loads.
+export const CONVERTER_LIBRARY = '/static/themes/o/js/full.js';
+
 // The same simplified-to-traditional converter the site loads, for the expected texts of tests.
 export function traditionalConverter() {
   const OpenCC = createRequire(path.join(repoRoot, 'site', 'node_modules', 'x.js'))('opencc-js');
@@ -82,4 +90,44 @@ export async function firstDayPage(site) {
   const address = await page.getAttribute('.summary li.menu-item-object-post > a', 'href');
   await page.context().close();
   return address;
+}
+
+// One server and browser for the whole test file, and the address of the first day page: sets up
+// the file's before() and after() hooks and returns the object whose `site` and `day` they fill.
+export function siteWithDayPage() {
+  const shared = { site: null, day: null };
+  before(async () => {
+    shared.site = await openSite();
+    shared.day = await firstDayPage(shared.site);
+  });
+  after(async () => { await shared.site?.close(); });
+  return shared;
+}
+
+// Opens `address` in a new context whose local storage starts in script mode `mode` (kept once
+// the page changes it), after `prepare(context)` (routes, say), and resolves when the page has
+// started: its script-mode button is there and, in traditional mode, the converter. The page's
+// uncaught errors collect in `page.errors`.
+export async function openInMode(site, address, { mode = 'cn', viewport = { width: 1280, height: 800 }, prepare } = {}) {
+  const context = await site.browser.newContext({ viewport });
+  if (prepare) await prepare(context);
+  await context.addInitScript((value) => {
+    if (!sessionStorage.getItem('seeded')) localStorage.setItem('gitbook-opencc-mode', value);
+    sessionStorage.setItem('seeded', '1');
+  }, mode);
+  const page = await context.newPage();
+  page.errors = [];
+  page.on('pageerror', (error) => page.errors.push(String(error)));
+  await page.goto(site.origin + address);
+  await page.waitForSelector('.opencc-btn');
+  if (mode === 'tw') await page.waitForFunction(() => typeof window.OpenCC === 'object');
+  return page;
+}
+
+// Resolves once `condition()` (or the promise it returns) holds, checking every 50 ms; fails
+// after `ms`.
+export async function until(condition, ms = 20000) {
+  for (const start = Date.now(); !(await condition()); await new Promise((resolve) => setTimeout(resolve, 50))) {
+    if (Date.now() - start > ms) throw new Error(`not met within ${ms}ms: ${condition}`);
+  }
 }

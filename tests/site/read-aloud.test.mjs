@@ -4,7 +4,7 @@ import { test, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
-import { openSite } from './harness.mjs';
+import { openSite, until } from './harness.mjs';
 import { siteWithSpeech, silentMp3, startSpeechServer } from './speech-server.mjs';
 
 const TOKEN = '246810';
@@ -44,12 +44,6 @@ beforeEach(() => {
 });
 
 const requestCount = () => primary.requests.length + fallback.requests.length;
-
-async function until(condition, ms = 20000) {
-  for (const start = Date.now(); !(await condition()); await new Promise((resolve) => setTimeout(resolve, 50))) {
-    if (Date.now() - start > ms) throw new Error(`not met within ${ms}ms: ${condition}`);
-  }
-}
 
 async function open(address) {
   const context = await site.browser.newContext();

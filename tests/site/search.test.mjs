@@ -1,31 +1,13 @@
 // The search overlay in Chromium: opening with the cursor in the field, finding and opening a
 // day page, sub-results, the three ways of closing, and traditional-character queries.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { firstDayPage, openSite, traditionalConverter } from './harness.mjs';
+import { SEARCH_FIELD as FIELD, SEARCH_WORD as WORD, openInMode, siteWithDayPage, traditionalConverter } from './harness.mjs';
 
 const toTraditional = traditionalConverter();
-const WORD = '圣别';  // in the text of many day pages; written 聖別 in traditional characters
-const FIELD = '#search .pagefind-ui__search-input';
+const shared = siteWithDayPage();
 
-let site;
-let day;
-
-before(async () => {
-  site = await openSite();
-  day = await firstDayPage(site);
-});
-after(async () => { await site?.close(); });
-
-async function open(address, mode = 'cn', prepare = async () => {}) {
-  const context = await site.browser.newContext({ viewport: { width: 1280, height: 800 } });
-  await prepare(context);
-  await context.addInitScript((value) => localStorage.setItem('gitbook-opencc-mode', value), mode);
-  const page = await context.newPage();
-  await page.goto(site.origin + address);
-  await page.waitForSelector('.opencc-btn');
-  return page;
-}
+const open = (address, mode = 'cn', prepare = undefined) => openInMode(shared.site, address, { mode, prepare });
 
 const overlayShown = (page) => page.evaluate(() => document.getElementById('search-overlay').classList.contains('visible'));
 
@@ -68,7 +50,7 @@ test('the trigger opens the overlay with the cursor in the field; a result opens
 
   assert.ok(await search(page, WORD) > 0);
   const link = page.locator('.pagefind-ui__result-link', { hasText: /周/ }).first();
-  const target = new URL(await link.getAttribute('href'), site.origin).pathname;
+  const target = new URL(await link.getAttribute('href'), shared.site.origin).pathname;
   assert.match(target, /^\/zelk\/.+\/\d+\.html$/);
   // The result's address also carries the query's words, for the page to mark them.
   await follow(page, link, (url) => url.pathname === target);
@@ -77,7 +59,7 @@ test('the trigger opens the overlay with the cursor in the field; a result opens
 });
 
 test('results offer the headings of a page as sub-results', async () => {
-  const page = await open(day);
+  const page = await open(shared.day);
   await page.click('#trigger-search');
   await search(page, WORD);
   const nested = page.locator('.pagefind-ui__result-nested .pagefind-ui__result-link').first();
@@ -86,11 +68,11 @@ test('results offer the headings of a page as sub-results', async () => {
 
   // A sub-result of another page loads it with the heading 60px below the top, clear of the header.
   const other = page.locator('.pagefind-ui__result-nested .pagefind-ui__result-link')
-    .filter({ hasNot: page.locator(`[href^="${day}#"], [href^="${day}?"]`) })
+    .filter({ hasNot: page.locator(`[href^="${shared.day}#"], [href^="${shared.day}?"]`) })
     .and(page.locator('[href*="#%"]')).first();
   const href = await other.getAttribute('href');
   await other.click();
-  await page.waitForURL(new URL(href, site.origin).href);
+  await page.waitForURL(new URL(href, shared.site.origin).href);
   await page.waitForSelector('.opencc-btn');
   await page.waitForTimeout(300);
   const top = await page.evaluate(() => {
@@ -102,7 +84,7 @@ test('results offer the headings of a page as sub-results', async () => {
 });
 
 test('the backdrop, the close button and Escape close the overlay; clicks inside do not', async () => {
-  const page = await open(day);
+  const page = await open(shared.day);
   const closers = {
     backdrop: () => page.mouse.click(5, 795),
     button: () => page.click('#close-search-btn'),
@@ -126,14 +108,14 @@ test('the backdrop, the close button and Escape close the overlay; clicks inside
 });
 
 test('in traditional mode a query typed as the page shows it finds the simplified index', async () => {
-  const simplified = await open(day, 'cn');
+  const simplified = await open(shared.day, 'cn');
   await simplified.click('#trigger-search');
   const expected = await search(simplified, WORD);
   assert.ok(expected > 0);
   // Without the converter the traditional form is not in the index.
   assert.equal(await search(simplified, toTraditional(WORD)), 0);
 
-  const traditional = await open(day, 'tw');
+  const traditional = await open(shared.day, 'tw');
   await traditional.waitForFunction(() => typeof window.OpenCC === 'object');
   await traditional.click('#trigger-search');
   assert.equal(await search(traditional, toTraditional(WORD)), expected);
@@ -160,9 +142,9 @@ export function searchAhead() { return Promise.resolve([]); }`;
 // it its options, and searches ahead while the kit waits out its debounce; the kit must show
 // what it shows on its own, whatever was searched before.
 test('searching ahead leaves the results as the kit alone finds them', async () => {
-  const bare = await open(day, 'cn', (context) => context.route('**/js/search/pagefind.js',
+  const bare = await open(shared.day, 'cn', (context) => context.route('**/js/search/pagefind.js',
     (route) => route.fulfill({ contentType: 'text/javascript', body: BARE_ENGINE })));
-  const warmed = await open(day);
+  const warmed = await open(shared.day);
   await warmed.hover('#book-search-input');
   await warmed.waitForFunction(() => performance.getEntriesByType('resource')
     .some((entry) => entry.name.endsWith('/pagefind/pagefind.js')));

@@ -2,37 +2,14 @@
 // words on the page it opens and brings the first into view, in either script; Escape and the
 // next page take the marks away; "/", "s", "?", "f" and Escape do what the keys overlay says,
 // and none of them fires while the reader types.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { firstDayPage, openSite, traditionalConverter } from './harness.mjs';
+import { SEARCH_FIELD as FIELD, SEARCH_WORD as WORD, openInMode, siteWithDayPage, traditionalConverter } from './harness.mjs';
 
 const toTraditional = traditionalConverter();
-const WORD = '圣别';  // in the text of many day pages; written 聖別 in traditional characters
-const FIELD = '#search .pagefind-ui__search-input';
+const shared = siteWithDayPage();
 
-let site;
-let day;
-
-before(async () => {
-  site = await openSite();
-  day = await firstDayPage(site);
-});
-after(async () => { await site?.close(); });
-
-async function open(address, mode = 'cn') {
-  const context = await site.browser.newContext({ viewport: { width: 1280, height: 720 } });
-  await context.addInitScript((value) => {
-    if (!sessionStorage.getItem('seeded')) localStorage.setItem('gitbook-opencc-mode', value);
-    sessionStorage.setItem('seeded', '1');
-  }, mode);
-  const page = await context.newPage();
-  page.errors = [];
-  page.on('pageerror', (error) => page.errors.push(String(error)));
-  await page.goto(site.origin + address);
-  await page.waitForSelector('.opencc-btn');
-  if (mode === 'tw') await page.waitForFunction(() => typeof window.OpenCC === 'object');
-  return page;
-}
+const open = (address, mode = 'cn') => openInMode(shared.site, address, { mode, viewport: { width: 1280, height: 720 } });
 
 // Searches and opens the first day-page result; resolves to the marks of the page it opened.
 async function openResult(page, query) {
@@ -42,7 +19,7 @@ async function openResult(page, query) {
   await link.waitFor();
   const href = await link.getAttribute('href');
   await link.click();
-  await page.waitForURL((url) => url.href.startsWith(new URL(href, site.origin).href.split('#')[0]));
+  await page.waitForURL((url) => url.href.startsWith(new URL(href, shared.site.origin).href.split('#')[0]));
   await page.waitForSelector('.opencc-btn');
   await page.waitForSelector('mark.pagefind-highlight', { timeout: 10000 });
   return marks(page);
@@ -71,7 +48,7 @@ const marks = (page) => page.evaluate(() => {
 });
 
 test('a result marks the query\'s words on its page and brings the first into view', async () => {
-  const page = await open(day);
+  const page = await open(shared.day);
   const found = await openResult(page, WORD);
   assert.ok(found.runs.includes(WORD), found.runs.join());
   assert.ok(found.pieces.every((piece) => WORD.includes(piece)), found.pieces.join());
@@ -93,7 +70,7 @@ test('a result marks the query\'s words on its page and brings the first into vi
 });
 
 test('in traditional mode a traditional query marks the words as the page shows them', async () => {
-  const page = await open(day, 'tw');
+  const page = await open(shared.day, 'tw');
   const found = await openResult(page, toTraditional(WORD));
   assert.ok(found.runs.includes(toTraditional(WORD)), found.runs.join());
   assert.ok(found.pieces.every((piece) => toTraditional(WORD).includes(piece)), found.pieces.join());
@@ -108,7 +85,7 @@ const overlayShown = (page) => page.evaluate(() => document.getElementById('sear
 const keysShown = (page) => page.evaluate(() => !!document.querySelector('#keys-overlay.visible'));
 
 test('"/" and "s" open the search with an empty field; "?" lists the keys; Escape closes', async () => {
-  const page = await open(day);
+  const page = await open(shared.day);
   for (const key of ['/', 's']) {
     await page.keyboard.press(key);
     assert.equal(await overlayShown(page), true, key);
@@ -137,7 +114,7 @@ test('"/" and "s" open the search with an empty field; "?" lists the keys; Escap
 });
 
 test('no key of the site fires while the reader types in a field', async () => {
-  const page = await open(day);
+  const page = await open(shared.day);
   await page.keyboard.press('/');
   await page.keyboard.type('s/?f');
   assert.equal(await page.inputValue(FIELD), 's/?f');

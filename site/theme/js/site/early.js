@@ -3,11 +3,9 @@
 // `opencc-pending`) while the converter loads, and js.js converts it and shows it. The load
 // starts here, in parallel with the rest of the page, so that it is usually done by the time
 // the document is ready. In simplified mode this does nothing and nothing is loaded.
-(function () {
+(function (site) {
   'use strict';
-  var mode = null;
-  try { mode = window.localStorage.getItem('gitbook-opencc-mode'); } catch (e) { /* storage disabled */ }
-  if (mode !== 'tw') return;
+  if (site.storage.get(site.storage.keys.scriptMode) !== 'tw') return;
   var self = document.currentScript;
   if (!self || !window.Promise) return;
   document.documentElement.className += ' opencc-pending';
@@ -22,4 +20,4 @@
   });
   // Nobody waits for a rejection until the document is ready; it is handled there.
   window.quenlorConverterLoad.catch(function () {});
-})();
+})(window.quenlorSite);

@@ -1,0 +1,144 @@
+// Script mode: the page in simplified or traditional characters, converted with OpenCC (full.js,
+// loaded on demand or already by early.js), the toolbar's toggle, and the mode kept in storage.
+(function (site) {
+  'use strict';
+  var $ = window.jQuery;
+  var storage = site.storage;
+  var MODE_KEY = storage.keys.scriptMode;
+
+  var SKIPPED = { SCRIPT: 1, STYLE: 1, CODE: 1, PRE: 1, TEXTAREA: 1, INPUT: 1, I: 1, BUTTON: 1 };
+  var CONVERSIONS = { tw: { from: 'cn', to: 'tw' }, cn: { from: 'tw', to: 'cn' } };
+  var converters = {};  // made on first use: building one takes time the other may not need
+  var libraryLoad = null;  // pending load of full.js
+
+  // The function converting text into `mode` ('tw' or 'cn'), or null until full.js has loaded.
+  function converter(mode) {
+    if (!converters[mode] && window.OpenCC) converters[mode] = window.OpenCC.Converter(CONVERSIONS[mode]);
+    return converters[mode] || null;
+  }
+
+  function libraryAddress() {
+    return site.themeFolder() + 'full.js';
+  }
+
+  // The load that early.js started in the head for a reader in traditional mode, if any; it is
+  // taken once, so that a retry after a failure fetches afresh.
+  function earlyLoad() {
+    var started = window.quenlorConverterLoad;
+    window.quenlorConverterLoad = null;
+    if (!started) return null;
+    var deferred = $.Deferred();
+    started.then(function () { deferred.resolve(); }, function () { deferred.reject(); });
+    return deferred.promise();
+  }
+
+  // Resolves once OpenCC is there; rejects (after telling the reader) if full.js cannot be
+  // fetched or run. Callers chained while it loads run in the order they were chained. A
+  // later call after a failure tries again.
+  function ensureLibrary() {
+    if (window.OpenCC) return $.Deferred().resolve().promise();
+    if (libraryLoad) return libraryLoad;
+    var address = libraryAddress();
+    var load = earlyLoad() || $.ajax({ url: address, dataType: 'script', cache: true });
+    libraryLoad = load
+      .then(function () {
+        libraryLoad = null;
+        if (!window.OpenCC) return $.Deferred().reject().promise();
+      })
+      .then(null, function () {
+        libraryLoad = null;
+        console.error('无法加载: ' + address);
+        window.alert('繁简转换组件加载失败，请检查网络。');
+        return $.Deferred().reject().promise();
+      });
+    return libraryLoad;
+  }
+
+  function convertTree(node, convert) {
+    for (var child = node.firstChild; child; child = child.nextSibling) {
+      if (child.nodeType === 3) {
+        if ($.trim(child.nodeValue)) child.nodeValue = convert(child.nodeValue);
+      } else if (child.nodeType === 1 && !SKIPPED[child.nodeName]) {
+        convertTree(child, convert);
+      }
+    }
+  }
+
+  function convertPage(mode) {
+    var convert = converter(mode);
+    if (!convert) return;
+    ['.book-summary', '.page-inner', '.book-header h1'].forEach(function (selector) {
+      $(selector).each(function () { convertTree(this, convert); });
+    });
+    document.title = convert(document.title);
+  }
+
+  // early.js keeps the page hidden while a traditional page waits for its conversion.
+  function revealPage() {
+    $(document.documentElement).removeClass('opencc-pending');
+  }
+
+  function stored() {
+    return storage.get(MODE_KEY) === 'tw' ? 'tw' : 'cn';
+  }
+
+  function modeLabel(mode) {
+    return mode === 'tw' ? '简' : '繁';
+  }
+
+  // A click while the library loads shows the spinner and takes effect when it has loaded.
+  function onClick(event) {
+    event.preventDefault();
+    var button = $('.opencc-btn');
+    if (!window.OpenCC) button.html('<i class="fa fa-spinner fa-spin"></i>');
+    ensureLibrary().then(function () {
+      var mode = stored() === 'cn' ? 'tw' : 'cn';
+      convertPage(mode);
+      button.text(modeLabel(mode));
+      storage.set(MODE_KEY, mode);
+      site.search.rerunEarlySearch();
+    }, function () {
+      button.text(modeLabel(stored()));
+    });
+  }
+
+  // At document ready, before the runtime starts: a traditional page is converted as soon as
+  // the library is there (usually already, early.js fetched it from the head), and only then
+  // shown. The search words are marked in the script the page ends up in.
+  function applyStored() {
+    if (stored() !== 'tw') {
+      revealPage();
+      site.searchMarks.mark();
+      return;
+    }
+    ensureLibrary().then(function () {
+      convertPage('tw');
+      site.search.rerunEarlySearch();
+    }).always(function () {
+      revealPage();
+      site.searchMarks.mark();
+    });
+  }
+
+  // The toolbar's toggle, once the book runtime has started.
+  function addButton() {
+    var gitbook = window.gitbook;
+    if (!gitbook.toolbar) return;
+    var mode = stored();
+    gitbook.toolbar.createButton({
+      label: '繁/简切换',
+      text: modeLabel(mode),
+      className: 'opencc-btn',
+      position: 'left',
+      onClick: onClick,
+    });
+    // Still loading for the page's own conversion: show that, and the label once it is done
+    // (the way the toolbar wrote it, after a blank).
+    if (libraryLoad) {
+      $('.opencc-btn').html('<i class="fa fa-spinner fa-spin"></i>');
+      libraryLoad.always(function () { $('.opencc-btn').text(' ' + modeLabel(stored())); });
+    }
+  }
+
+  site.scriptMode = { stored: stored, converter: converter, applyStored: applyStored, addButton: addButton };
+})(window.quenlorSite);

@@ -1,0 +1,92 @@
+// The site's keys and the overlay that lists them.
+(function (site) {
+  'use strict';
+  var $ = window.jQuery;
+
+  var KEYS = [
+    ['←  →', '上一篇 / 下一篇'],
+    ['/  s', '搜索'],
+    ['Esc', '关闭搜索或本窗'],
+    ['f', '阅读设置（字号、字体、颜色）'],
+    ['?', '显示本窗'],
+  ];
+  var help = null;
+
+  function closeHelp() {
+    if (help) help.removeClass('visible');
+  }
+
+  function toggleHelp() {
+    if (!help) {
+      help = $('<div id="keys-overlay" role="dialog" aria-label="快捷键"></div>');
+      var list = $('<dl></dl>');
+      KEYS.forEach(function (row) {
+        list.append($('<dt></dt>').text(row[0]), $('<dd></dd>').text(row[1]));
+      });
+      help.append($('<h2></h2>').text('快捷键'), list);
+      help.on('click', closeHelp);
+      $(document.body).append(help);
+    }
+    help.toggleClass('visible');
+  }
+
+  function isTypingTarget(target) {
+    if (!target || target.nodeType !== 1) return false;
+    var name = target.nodeName;
+    return name === 'INPUT' || name === 'TEXTAREA' || name === 'SELECT' || target.isContentEditable;
+  }
+
+  // Bound before the book runtime's keys, so that they can keep its bindings from acting too.
+  // Nothing here fires while the reader types in a field, and while the search overlay is open
+  // its keys belong to it.
+  function onKey(event) {
+    var key = event.key;
+    var arrow = key === 'ArrowRight' ? 'next' : key === 'ArrowLeft' ? 'previous' : null;
+    if (arrow && (site.search.isOpen() || $(event.target).closest('#search-overlay').length)) {
+      // The text cursor still moves in the field; the page behind stays where it is.
+      event.stopImmediatePropagation();
+      return;
+    }
+    if (isTypingTarget(event.target)) return;
+    if (arrow) {
+      event.preventDefault();
+      // The runtime's own left/right bindings would start an in-place load of the same target
+      // at the same moment, and a page loaded in place never runs the site's start sequence; a
+      // full load alone keeps the menu, arrows and scroll memory right.
+      event.stopImmediatePropagation();
+      site.navigation.go(arrow);
+      return;
+    }
+    if (event.ctrlKey || event.metaKey || event.altKey) return;
+    if (key === 'Escape') {
+      closeHelp();
+      $('.book-header .dropdown-menu.open').removeClass('open');
+      site.searchMarks.clear();
+      return;
+    }
+    if (site.search.isOpen()) return;
+    if (key === '?') {
+      event.preventDefault();
+      toggleHelp();
+    } else if (key === '/' || key === 's' || key === 'S') {
+      // Cancelled so that the key is not typed into the field that takes the focus, and kept
+      // from the runtime, whose "s" would fold the sidebar as well.
+      event.preventDefault();
+      event.stopImmediatePropagation();
+      closeHelp();
+      site.search.open();
+    } else if (key === 'f' || key === 'F') {
+      // The reading settings: the runtime's dropdown opens on a click of its toggle.
+      var toggle = $('.book-header .font-settings .toggle-dropdown')[0];
+      if (toggle) {
+        event.preventDefault();
+        closeHelp();
+        toggle.click();
+      }
+    }
+  }
+
+  site.shortcuts = {
+    bind: function () { $(document).on('keydown', onKey); },
+  };
+})(window.quenlorSite);
