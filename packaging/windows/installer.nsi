@@ -13,12 +13,19 @@
 ;
 ; makensis -DVERSION=31.36.0 -DPROGRAM=<patched quenlor.exe> -DLOADER=<WebView2Loader.dll>
 ;          -DICON=<icon.ico> -DOUTFILE=<Quenlor_31.36.0_x64-setup.exe> installer.nsi
+; Signed releases add -DAUTHENTICODE_SIGN=<authenticode_sign.sh> -DAUTHENTICODE_CERT=<chain>
+; -DAUTHENTICODE_KEY=<key> -DAUTHENTICODE_TIMESTAMP=<server or nothing>: the uninstaller is signed
+; before it is packed, the installer once it is written.
 ; Test builds only: -DWEBVIEW2_BOOTSTRAPPER_URL=<address of a stand-in> and
 ; -DTEST_MESSAGE_LOG=<file> (the runtime step's messages are also written there, because a
 ; silent installer shows none).
 
 Unicode true
 Target amd64-unicode
+!ifdef AUTHENTICODE_SIGN
+  !uninstfinalize '"${AUTHENTICODE_SIGN}" "${AUTHENTICODE_CERT}" "${AUTHENTICODE_KEY}" "%1" "${AUTHENTICODE_TIMESTAMP}"' = 0
+  !finalize '"${AUTHENTICODE_SIGN}" "${AUTHENTICODE_CERT}" "${AUTHENTICODE_KEY}" "%1" "${AUTHENTICODE_TIMESTAMP}"' = 0
+!endif
 ManifestDPIAware true
 RequestExecutionLevel user
 SetCompressor /SOLID lzma
