@@ -3,7 +3,9 @@
 # implements over GnuTLS) fetches from a loopback HTTPS server whose certificate a test CA signs.
 # With that CA it gets the file whole; with another CA the certificate is refused. A second
 # server's certificate names a revocation list that cannot be fetched (a closed loopback port),
-# as on networks that block the revocation servers: the file still arrives. The server is
+# as on networks that block the revocation servers: the file still arrives (Wine's certificate
+# checks let such a certificate pass even without libcurl's best-effort revocation option, which
+# only Windows needs, so here the case guards the option's use, not the need). The server is
 # named "localhost" (bound to 127.0.0.1): this libcurl's Schannel code matches a certificate's
 # DNS names only, not its IP addresses. Refusal by the system's own store is not tested: Wine's
 # Schannel accepts any chain when no CA is given.
