@@ -51,6 +51,7 @@ ProxyChoice proxy_choice(std::string_view scheme, std::string_view proxies, std:
     }
   }
   choice.proxy = std::string(!for_scheme.empty() ? for_scheme : for_any);
+  choice.logon_credentials = !choice.proxy.empty();
   for (std::string_view host : split(bypass)) {
     if (host == "<local>") continue;
     if (host.starts_with("*.")) host.remove_prefix(2);

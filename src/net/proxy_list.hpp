@@ -13,7 +13,7 @@ namespace quenlor::net {
 // "DIRECT" form. The entry for the URL's scheme wins, then an entry without a scheme; none of
 // them means direct. `bypass`: ';' or space separated host patterns; "<local>" (hosts without a
 // dot), which libcurl cannot express, is left out, and "*.host" becomes "host", which libcurl
-// matches with its subdomains.
+// matches with its subdomains. A proxy from these settings may ask for the user's Windows login.
 ProxyChoice proxy_choice(std::string_view scheme, std::string_view proxies, std::string_view bypass);
 
 }  // namespace quenlor::net

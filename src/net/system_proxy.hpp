@@ -13,6 +13,9 @@ namespace quenlor::net {
 struct ProxyChoice {
   std::string proxy;     // libcurl's proxy text ("host:port"); empty: go direct
   std::string no_proxy;  // libcurl's no-proxy list (comma-separated), may be empty
+  // The proxy may ask for Windows login (Negotiate or NTLM, as company proxies do): libcurl
+  // answers with the logged-on user's credentials through the system.
+  bool logon_credentials = false;
 };
 
 // Nullopt: the system has nothing to say beyond what libcurl reads itself.

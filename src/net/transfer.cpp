@@ -1,6 +1,7 @@
 #include "net/transfer.hpp"
 
 #include "net/system_proxy.hpp"
+#include "net/tls_options.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -99,6 +100,14 @@ Result<void> Transfer::configure() {
   if (const auto proxy = system_proxy_for(url_)) {
     curl_easy_setopt(h, CURLOPT_PROXY, proxy->proxy.c_str());  // empty: direct
     if (!proxy->no_proxy.empty()) curl_easy_setopt(h, CURLOPT_NOPROXY, proxy->no_proxy.c_str());
+    if (proxy->logon_credentials) {
+      curl_easy_setopt(h, CURLOPT_PROXYAUTH, CURLAUTH_NEGOTIATE | CURLAUTH_NTLM);
+      // An empty name and password make libcurl's SSPI use the logged-on user's credentials.
+      curl_easy_setopt(h, CURLOPT_PROXYUSERPWD, ":");
+    }
+  }
+  if (const long ssl_options = tls_ssl_options(); ssl_options != 0) {
+    curl_easy_setopt(h, CURLOPT_SSL_OPTIONS, ssl_options);
   }
   if (!extra_ca_.pem.empty()) {
     if (auto installed = install_extra_ca(h, extra_ca_); !installed.ok()) {

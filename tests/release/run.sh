@@ -74,6 +74,19 @@ fi
 rm -rf "$work/refused"
 [ "$(stat -c %Y "$work/build/quenlor")" = "$before_refusal" ] || echo "# the refused release rebuilt the program" >&2
 
+# Windows files without an Authenticode certificate, unless asked for explicitly: refused before
+# anything is built.
+if release 31.36.0 "$work/refused" "" --windows >"$logs/release-unsigned.log" 2>&1 ||
+   ! grep -q "refusing to release unsigned Windows files" "$logs/release-unsigned.log"; then
+  echo "not ok 3 - a Windows release without an Authenticode certificate is refused"
+  cat "$logs/release-unsigned.log" >&2
+  unsigned_refused=0
+else
+  echo "ok 3 - a Windows release without an Authenticode certificate is refused"
+  unsigned_refused=1
+fi
+rm -rf "$work/refused"
+
 if tests/install/check_deb.sh "$work/A/quenlor_31.36.0_amd64.deb" >"$logs/check-deb.log" 2>&1; then
   echo "ok 2 - the Debian package passes lintian and AppStream, installs and removes cleanly"
   sed 's/^/# /' "$logs/check-deb.log"
@@ -87,7 +100,7 @@ fi
 QUENLOR_RELEASE_A="$work/A" QUENLOR_RELEASE_B="$work/B" QUENLOR_RELEASE_WORK="$work" \
 QUENLOR_E2E_BUILD_DIR="$work/build" xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- \
   node --test --test-reporter=tap --test-concurrency=1 tests/release/*.test.mjs | tee "$logs/release-e2e.log"
-# The two checks above join the node tests' counts.
-passed=$((1 - refused + deb_ok))
+# The three checks above join the node tests' counts.
+passed=$((1 - refused + deb_ok + unsigned_refused))
 echo "# pass $(( $(grep -E '^# pass [0-9]+' "$logs/release-e2e.log" | tail -n1 | awk '{print $3}') + passed ))"
-echo "# fail $(( $(grep -E '^# fail [0-9]+' "$logs/release-e2e.log" | tail -n1 | awk '{print $3}') + 2 - passed ))"
+echo "# fail $(( $(grep -E '^# fail [0-9]+' "$logs/release-e2e.log" | tail -n1 | awk '{print $3}') + 3 - passed ))"

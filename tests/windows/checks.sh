@@ -1,5 +1,7 @@
 # Sourced by the Windows test scripts: named checks counted in $failures, waiting for a
-# condition, and a Linux path as Wine's Z: drive names it.
+# condition, a Linux path as Wine's Z: drive names it, a Wine prefix of the test's own, a
+# loopback HTTPS file server, and a WebView2 Runtime recorded as installed for the prefix's user
+# (so that an installer downloads none).
 failures=0
 check() {  # check <description> <command...>
   local description=$1
@@ -13,3 +15,53 @@ wait_for() {  # wait_for <seconds> <command...>: until the command succeeds
   return 1
 }
 windows_path() { echo "Z:${1//\//\\}"; }
+webview2_runtime_key='HKCU\Software\Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}'
+record_webview2_runtime() {  # record_webview2_runtime <wine-run>
+  "$1" reg add "$webview2_runtime_key" /v pv /d 120.0.2210.91 /f >/dev/null 2>&1
+}
+
+# A work folder ($work) holding a Wine prefix and home folder of the test's own; at the end the
+# prefix's Wine processes and the servers started by serve_https are ended and the folder goes.
+use_own_wine_prefix() {
+  work=$(mktemp -d)
+  servers=()
+  export QUENLOR_WINEPREFIX=$work/prefix HOME=$work/home USER=quenlor
+  mkdir -p "$HOME"
+  trap 'end_own_wine_prefix' EXIT
+}
+end_own_wine_prefix() {
+  local server
+  for server in "${servers[@]}"; do kill "$server" 2>/dev/null; done
+  WINEPREFIX=$QUENLOR_WINEPREFIX /usr/lib/wine/wineserver -k 2>/dev/null
+  rm -rf "$work"
+}
+
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+
+# serve_https <folder> <port> <certificate> <key> [<request log>]: Python's file server over
+# HTTPS on 127.0.0.1, until it answers (it sends Content-Length; openssl s_server -WWW ends a body
+# only by closing, which Wine's Schannel does not pass on to libcurl). Each request line goes to
+# the log when one is named.
+serve_https() {
+  python3 - "$@" <<'PY' &
+import functools, http.server, ssl, sys
+site, port, cert, key = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
+log = sys.argv[5] if len(sys.argv) > 5 else None
+class Handler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        if log:
+            with open(log, "a") as f:
+                f.write(self.requestline + "\n")
+server = http.server.ThreadingHTTPServer(("127.0.0.1", port), functools.partial(Handler, directory=site))
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.load_cert_chain(cert, key)
+server.socket = context.wrap_socket(server.socket, server_side=True)
+server.serve_forever()
+PY
+  servers+=($!)
+  for _ in $(seq 1 100); do
+    curl -s -o /dev/null --cacert "$(dirname "$3")/ca.pem" "https://localhost:$2/" && break
+    sleep 0.1
+  done
+  [ -z "${5:-}" ] || : >"$5"
+}

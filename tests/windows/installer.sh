@@ -6,21 +6,17 @@
 #     leaves the shortcuts as the user left them, keeps the user's data and starts the new
 #     program with the arguments after /ARGS (the "new version" here is a probe that writes
 #     down its arguments);
-#  3. the uninstaller removes everything the installer put in place and keeps the user's data.
-# Runs under an X server (xvfb-run): the passive mode shows its progress window.
-#   installer.sh <wine-run> <Quenlor_..._x64-setup.exe> <probe installer> <probe.exe>
+#  3. an update while the old program still holds its file waits for it to let go, without
+#     asking (the program held by hold_file.exe until the installer's window is up);
+#  4. the uninstaller removes everything the installer put in place and keeps the user's data.
+# The prefix has a WebView2 Runtime, so no installer downloads one (webview2_runtime.sh tests
+# that step). Runs under an X server (xvfb-run): the passive mode shows its progress window.
+#   installer.sh <wine-run> <Quenlor_..._x64-setup.exe> <probe installer> <probe.exe> <hold_file.exe>
 set -uo pipefail
-wine_run=$1 setup=$2 probe_setup=$3 probe=$4
-work=$(mktemp -d)
-export QUENLOR_WINEPREFIX=$work/prefix HOME=$work/home USER=quenlor QUENLOR_WINE_DISPLAY=${DISPLAY:-}
-mkdir -p "$HOME"
-cleanup() {
-  WINEPREFIX=$QUENLOR_WINEPREFIX /usr/lib/wine/wineserver -k 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
+wine_run=$1 setup=$2 probe_setup=$3 probe=$4 hold_file=$5
 . "$(dirname "$0")/checks.sh"
+use_own_wine_prefix
+export QUENLOR_WINE_DISPLAY=${DISPLAY:-}
 registry_has_entry() {
   "$wine_run" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\com.zelk.desktop' /v DisplayVersion 2>/dev/null |
     tr -d '\r' | grep -q 'DisplayVersion'
@@ -28,6 +24,7 @@ registry_has_entry() {
 registry_lacks_entry() { ! registry_has_entry; }
 
 "$wine_run" wineboot -i >/dev/null 2>&1
+record_webview2_runtime "$wine_run"
 user_dir=$QUENLOR_WINEPREFIX/drive_c/users/$USER
 app_dir=$user_dir/AppData/Local/Programs/Quenlor
 menu_link=$user_dir/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs/Quenlor.lnk
@@ -44,6 +41,7 @@ check "silent install: desktop shortcut" test -f "$desktop_link"
 check "silent install: uninstall entry registered" registry_has_entry
 check "silent install: installed program marked nsis" \
   grep -qa 'QUENLOR-INSTALLER-KIND:nsis' "$app_dir/quenlor.exe"
+cp "$app_dir/quenlor.exe" "$work/reader.exe"
 
 # 2. Update as the update flow starts it; the user has removed the desktop shortcut and the web
 #    view has stored data.
@@ -59,7 +57,24 @@ check "update: the removed desktop shortcut stays removed" test ! -e "$desktop_l
 check "update: Start-menu shortcut kept" test -f "$menu_link"
 check "update: user data kept" test -f "$user_data/EBWebView/Local State"
 
-# 3. Uninstall (the uninstaller runs a copy of itself from the temporary folder and returns).
+# 3. Update while the old program still holds its file: before, the installer asked
+#    Abort/Retry/Ignore and waited for a click (the timeout ends it).
+held=$work/held release=$work/release
+"$wine_run" "$hold_file" "$(windows_path "$app_dir/quenlor.exe")" "$(windows_path "$held")" "$(windows_path "$release")" &
+holder=$!
+wait_for 60 test -e "$held"
+timeout 90 "$wine_run" "$setup" /P /UPDATE &
+installer=$!
+installer_window() { xwininfo -root -tree | grep -q '"Quenlor'; }
+wait_for 60 installer_window
+sleep 2  # the installer's first attempt meets the held file
+touch "$release"
+wait "$installer"
+check "update over a running program: the installer waited and ended well" test $? -eq 0
+check "update over a running program: the program replaced" cmp -s "$work/reader.exe" "$app_dir/quenlor.exe"
+wait "$holder"
+
+# 4. Uninstall (the uninstaller runs a copy of itself from the temporary folder and returns).
 "$wine_run" "$(windows_path "$app_dir")\\uninstall.exe" /S
 check "uninstall: program folder removed" wait_for 60 test ! -e "$app_dir"
 check "uninstall: Start-menu shortcut removed" test ! -e "$menu_link"

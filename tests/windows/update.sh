@@ -10,18 +10,9 @@
 #   update.sh <wine-run> <update_probe.exe> <probe installer> <probe.exe> <make_update_materials.sh>
 set -uo pipefail
 wine_run=$1 update_probe=$2 probe_setup=$3 probe=$4 make_materials=$5
-work=$(mktemp -d)
-server=
-export QUENLOR_WINEPREFIX=$work/prefix HOME=$work/home USER=quenlor QUENLOR_WINE_DISPLAY=${DISPLAY:-}
-mkdir -p "$HOME"
-cleanup() {
-  [ -n "$server" ] && kill "$server" 2>/dev/null
-  WINEPREFIX=$QUENLOR_WINEPREFIX /usr/lib/wine/wineserver -k 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 . "$(dirname "$0")/checks.sh"
+use_own_wine_prefix
+export QUENLOR_WINE_DISPLAY=${DISPLAY:-}
 
 "$make_materials" "$work/pki" >/dev/null || { echo "cannot make the test materials"; exit 1; }
 site=$work/site
@@ -32,7 +23,7 @@ printf 'X' >>"$site/tampered.exe"
 minisign -S -s "$work/pki/key.sec" -m "$site/Quenlor_31.37.0_x64-setup.exe" \
   -t "$(printf 'timestamp:%s\tfile:Quenlor_31.37.0_x64-setup.exe\tversion:31.37.0' "$(date +%s)")" >/dev/null ||
   { echo "cannot sign"; exit 1; }
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+port=$(free_port)
 manifest() {  # manifest <file served> <name>: a manifest whose signature is the real installer's
   node -e '
     const fs = require("node:fs");
@@ -45,26 +36,10 @@ manifest() {  # manifest <file served> <name>: a manifest whose signature is the
 }
 manifest Quenlor_31.37.0_x64-setup.exe latest.json
 manifest tampered.exe tampered.json
-# Python's file server (it sends Content-Length; openssl s_server -WWW ends a body only by
-# closing, which Wine's Schannel does not pass on to libcurl).
-python3 - "$site" "$port" "$work/pki/server.pem" "$work/pki/server.key" <<'PY' &
-import functools, http.server, ssl, sys
-site, port, cert, key = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
-handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=site)
-http.server.SimpleHTTPRequestHandler.log_message = lambda *args: None
-server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
-context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-context.load_cert_chain(cert, key)
-server.socket = context.wrap_socket(server.socket, server_side=True)
-server.serve_forever()
-PY
-server=$!
-for _ in $(seq 1 100); do
-  curl -s -o /dev/null --cacert "$work/pki/ca.pem" "https://127.0.0.1:$port/latest.json" && break
-  sleep 0.1
-done
+serve_https "$site" "$port" "$work/pki/server.pem" "$work/pki/server.key"
 
 "$wine_run" wineboot -i >/dev/null 2>&1
+record_webview2_runtime "$wine_run"
 app_dir=$QUENLOR_WINEPREFIX/drive_c/users/$USER/AppData/Local/Programs/Quenlor
 report=$work/report.txt
 pubkey=$(cat "$work/pki/pubkey.b64")

@@ -25,6 +25,8 @@ TEST(ProxyChoice, TheSettingsTextsBecomeWhatLibcurlTakes) {
     const ProxyChoice choice = proxy_choice(c.scheme, c.proxies, c.bypass);
     EXPECT_EQ(choice.proxy, c.proxy) << c.proxies;
     EXPECT_EQ(choice.no_proxy, c.no_proxy) << c.bypass;
+    // A company proxy from the Windows settings may ask for the user's Windows login.
+    EXPECT_EQ(choice.logon_credentials, !c.proxy.empty()) << c.proxies;
   }
 }
 
