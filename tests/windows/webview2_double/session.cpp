@@ -33,6 +33,7 @@ std::string origin_of(const std::wstring& uri) {
   return text.substr(0, text.find('/', scheme_end + 3));
 }
 
+// The session runs only while window "main"'s web view exists: closing is its last step.
 View& main_view() { return *views().front(); }
 HWND main_window() { return main_view().parent; }
 
@@ -140,7 +141,7 @@ bool run(const std::string& step) {
 }
 
 void play() {
-  if (next_step >= steps.size()) return;
+  if (next_step >= steps.size() || views().empty()) return;
   if (run(steps[next_step])) ++next_step;
   post(play, 50);
 }

@@ -28,33 +28,28 @@ std::string token_in(const std::string& script) {
   return script.substr(start, script.find('"', start) - start);
 }
 
+// A setting the program switches: logged with its value.
+template <const char* Name>
+HRESULT STDMETHODCALLTYPE put_setting(ICoreWebView2Settings*, BOOL value) {
+  note("Settings.%s %d", Name, value);
+  return S_OK;
+}
+constexpr char kScript[] = "put_IsScriptEnabled";
+constexpr char kWebMessage[] = "put_IsWebMessageEnabled";
+constexpr char kStatusBar[] = "put_IsStatusBarEnabled";
+constexpr char kZoomControl[] = "put_IsZoomControlEnabled";
+constexpr char kDevTools[] = "put_AreDevToolsEnabled";
+constexpr char kContextMenus[] = "put_AreDefaultContextMenusEnabled";
+
 const ICoreWebView2SettingsVtbl& settings_table() {
   static const auto table = [] {
     auto t = base_table<ICoreWebView2SettingsVtbl>();
-    t.put_IsScriptEnabled = [](ICoreWebView2Settings*, BOOL value) -> HRESULT {
-      note("Settings.put_IsScriptEnabled %d", value);
-      return S_OK;
-    };
-    t.put_IsWebMessageEnabled = [](ICoreWebView2Settings*, BOOL value) -> HRESULT {
-      note("Settings.put_IsWebMessageEnabled %d", value);
-      return S_OK;
-    };
-    t.put_IsStatusBarEnabled = [](ICoreWebView2Settings*, BOOL value) -> HRESULT {
-      note("Settings.put_IsStatusBarEnabled %d", value);
-      return S_OK;
-    };
-    t.put_IsZoomControlEnabled = [](ICoreWebView2Settings*, BOOL value) -> HRESULT {
-      note("Settings.put_IsZoomControlEnabled %d", value);
-      return S_OK;
-    };
-    t.put_AreDevToolsEnabled = [](ICoreWebView2Settings*, BOOL value) -> HRESULT {
-      note("Settings.put_AreDevToolsEnabled %d", value);
-      return S_OK;
-    };
-    t.put_AreDefaultContextMenusEnabled = [](ICoreWebView2Settings*, BOOL value) -> HRESULT {
-      note("Settings.put_AreDefaultContextMenusEnabled %d", value);
-      return S_OK;
-    };
+    t.put_IsScriptEnabled = &put_setting<kScript>;
+    t.put_IsWebMessageEnabled = &put_setting<kWebMessage>;
+    t.put_IsStatusBarEnabled = &put_setting<kStatusBar>;
+    t.put_IsZoomControlEnabled = &put_setting<kZoomControl>;
+    t.put_AreDevToolsEnabled = &put_setting<kDevTools>;
+    t.put_AreDefaultContextMenusEnabled = &put_setting<kContextMenus>;
     return t;
   }();
   return table;
@@ -286,6 +281,13 @@ const ICoreWebView2ControllerVtbl& controller_table() {
   return table;
 }
 
+// A web view that is gone leaves the session's list, so that no step reaches it.
+void destroy_view(Object* object) {
+  auto* view = static_cast<View*>(object);
+  std::erase(views(), view);
+  delete view;
+}
+
 void destroy_controller(Object* object) {
   auto* controller = static_cast<Controller*>(object);
   object_release(controller->view);
@@ -301,6 +303,7 @@ std::vector<View*>& views() {
 
 Controller* make_controller(HWND parent) {
   auto* view = make_object<View>(view_table(), "WebView", {&IID_ICoreWebView2});
+  view->destroy = &destroy_view;
   auto* controller = make_object<Controller>(controller_table(), "Controller", {&IID_ICoreWebView2Controller});
   controller->destroy = &destroy_controller;
   controller->view = view;
