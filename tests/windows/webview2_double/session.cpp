@@ -155,7 +155,7 @@ void start_session() {
   while (start <= all.size()) {
     const auto end = all.find(';', start);
     std::string step = all.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    step.erase(0, step.find_first_not_of(' '));
+    step.erase(0, step.find_first_not_of(" \t\r\n"));
     if (!step.empty()) steps.push_back(step);
     if (end == std::string::npos) break;
     start = end + 1;

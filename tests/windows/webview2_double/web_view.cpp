@@ -21,11 +21,11 @@ std::string rect_text(const RECT& r) {
 
 // The token the channel's document script carries, so that the session can speak as a site page.
 std::string token_in(const std::string& script) {
-  const std::string marker = "var token = \"";
+  const std::string marker = "var token = '";
   const auto at = script.find(marker);
   if (at == std::string::npos) return {};
   const auto start = at + marker.size();
-  return script.substr(start, script.find('"', start) - start);
+  return script.substr(start, script.find('\'', start) - start);
 }
 
 // A setting the program switches: logged with its value.
