@@ -4,12 +4,39 @@
 (function () {
   'use strict';
   if (window.__QUENLOR_IPC__ || location.protocol + '//' + location.host !== @SITE_ORIGIN@) return;
+  var token = @CHANNEL_TOKEN@;
+  var webview = window.chrome && window.chrome.webview;
   var handlers = window.webkit && window.webkit.messageHandlers;
   var handler = handlers && handlers[@MESSAGE_HANDLER@];
-  if (!handler) return;
-  var post = handler.postMessage.bind(handler);
-  var token = @CHANNEL_TOKEN@;
-  Object.defineProperty(window, '__QUENLOR_IPC__', {
-    value: Object.freeze({ postMessage: function (text) { return post(token + String(text)); } }),
-  });
+  var postMessage;
+  if (handler) {
+    var post = handler.postMessage.bind(handler);
+    postMessage = function (text) { return post(token + String(text)); };
+  } else if (webview) {
+    // WebView2's channel has no replies: each message carries a number, and the shell answers
+    // with a message {id, ok, text | error} naming it.
+    var send = webview.postMessage.bind(webview);
+    var waiting = new Map();
+    var last = 0;
+    webview.addEventListener('message', function (event) {
+      var reply = event.data;
+      var settle = reply && typeof reply === 'object' ? waiting.get(reply.id) : undefined;
+      if (!settle) return;
+      waiting.delete(reply.id);
+      settle(reply);
+    });
+    postMessage = function (text) {
+      return new Promise(function (resolve, reject) {
+        var id = ++last;
+        waiting.set(id, function (reply) {
+          if (reply.ok) resolve(reply.text);
+          else reject(reply.error);
+        });
+        send(id + ' ' + token + String(text));
+      });
+    };
+  } else {
+    return;
+  }
+  Object.defineProperty(window, '__QUENLOR_IPC__', { value: Object.freeze({ postMessage: postMessage }) });
 })();

@@ -3,6 +3,7 @@
 #include "platform/win32/utf16.hpp"
 
 #include <windows.h>
+#include <objbase.h>
 #include <shellapi.h>
 
 #include <memory>
@@ -10,6 +11,15 @@
 namespace quenlor::platform {
 
 Result<void> start_installer(const std::filesystem::path& program, const std::string& parameters) {
+  // The update service calls this on a runtime worker, where nothing has initialised COM; the
+  // shell's file associations and elevation prompt need it, apartment-threaded and without DDE.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  struct ComScope {
+    bool owned;
+    ~ComScope() {
+      if (owned) CoUninitialize();
+    }
+  } const scope{SUCCEEDED(com)};
   const std::wstring wide_parameters = win32::widen(parameters);
   // The shell opens the file as Explorer would: an installer asking for elevation gets its
   // prompt. No working folder: the installer chooses its own.

@@ -1,12 +1,14 @@
-// The page bridge's transport on WebView2: POST requests to the bridge scheme in its Windows form
-// (http://quenlor-ipc.localhost/<command>), intercepted as web resource requests. Each becomes
+// The page bridge's transports on WebView2: POST requests to the bridge scheme in its Windows form
+// (http://quenlor-ipc.localhost/<command>), intercepted as web resource requests, and the web
+// view's message channel (window.chrome.webview.postMessage), the pages' fallback. Each becomes
 // an invocation for the shell core; the caller's window comes from the web view the request came
-// through, its origins from the document the window committed and from the request, never from
-// the page's words. (WebView2 pages have no script message channel: this is their only path.)
+// through, its origins from the document the window committed and from the request, or, for a
+// message, from the document that sent it and the run's token, never from the page's words.
 //
 // A command settles its responder on whatever thread it runs; the answer is carried to the UI
 // thread, where the request's deferral is completed. Answers given on the UI thread (rejections,
-// the shell's own modules) are finished at once.
+// the shell's own modules) are finished at once. WebView2 objects never leave the UI thread:
+// a responder carries the number of its request, or the window and message it answers.
 #include "platform/win32/utf16.hpp"
 #include "shell/win32/shell_state.hpp"
 
@@ -63,21 +65,54 @@ std::string header(ICoreWebView2WebResourceRequest* request, const wchar_t* name
   return value.text ? narrow(value.text) : std::string();
 }
 
+std::string json_text(const nlohmann::ordered_json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void finish_request(std::uint64_t number, const Answer& outcome) {
+  auto& pending = state().pending_requests;
+  const auto it = pending.find(number);
+  if (it == pending.end()) return;
+  const PendingRequest request = std::move(it->second);
+  pending.erase(it);
+  if (outcome.ok()) {
+    answer(request.args.get(), request.allow_origin, 200, "application/json", json_text(outcome.value()));
+  } else {
+    refuse(request.args.get(), request.allow_origin, outcome.error().message);
+  }
+  if (request.deferral) request.deferral->Complete();
+}
+
 bridge::Responder scheme_responder(ICoreWebView2WebResourceRequestedEventArgs* args, std::string allow_origin) {
-  auto held = ComPtr<ICoreWebView2WebResourceRequestedEventArgs>::retain(args);
-  ComPtr<ICoreWebView2Deferral> deferral;
-  args->GetDeferral(deferral.put());
-  return bridge::Responder([held, deferral, allow_origin](Answer outcome) {
-    on_main_thread([held, deferral, allow_origin, outcome = std::move(outcome)] {
-      if (outcome.ok()) {
-        answer(held.get(), allow_origin, 200, "application/json",
-               outcome.value().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-      } else {
-        refuse(held.get(), allow_origin, outcome.error().message);
-      }
-      if (deferral) deferral->Complete();
-    });
+  auto& shell = state();
+  const std::uint64_t number = ++shell.next_request;
+  PendingRequest& request = shell.pending_requests[number];
+  request.args = ComPtr<ICoreWebView2WebResourceRequestedEventArgs>::retain(args);
+  args->GetDeferral(request.deferral.put());
+  request.allow_origin = std::move(allow_origin);
+  return bridge::Responder([number](Answer outcome) {
+    on_main_thread([number, outcome = std::move(outcome)] { finish_request(number, outcome); });
   });
+}
+
+// The channel's answer to message `id`: {"id", "ok", and "text" (the value as JSON) or "error"},
+// posted only while the window shows a site document, so that no other page reads it.
+void reply_on_channel(const std::string& label, std::uint64_t id, const Answer& outcome) {
+  Window* window = state().find(label);
+  if (!window || !window->view) return;
+  CoTaskText source;
+  if (FAILED(window->view->get_Source(&source.text)) || !source.text ||
+      !state().core->is_site_address(narrow(source.text))) {
+    return;
+  }
+  nlohmann::json reply = {{"id", id}, {"ok", outcome.ok()}};
+  if (outcome.ok()) {
+    reply["text"] = json_text(outcome.value());
+  } else {
+    reply["error"] = outcome.error().message;
+  }
+  window->view->PostWebMessageAsJson(
+      platform::win32::widen(reply.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)).c_str());
 }
 
 }  // namespace
@@ -86,6 +121,13 @@ void on_bridge_request(ICoreWebView2* view, ICoreWebView2WebResourceRequestedEve
                        ICoreWebView2WebResourceRequest* request, const std::string& uri) {
   auto& shell = state();
   const std::string origin = header(request, L"Origin");
+  if (origin.empty()) {
+    // The intercepted request does not always carry the Origin the caller check needs. An answer
+    // without Access-Control-Allow-Origin fails the page's fetch() as a network error, and the
+    // page sends the same call over the message channel, which knows its sender.
+    return respond(args, 403, {{"Content-Type", "text/plain; charset=utf-8"}, {"Cache-Control", "no-store"}},
+                   site::Bytes());
+  }
   const std::string& allow_origin = shell.core->allowed_origin();
   CoTaskText method;
   const std::string method_text =
@@ -100,6 +142,39 @@ void on_bridge_request(ICoreWebView2* view, ICoreWebView2WebResourceRequestedEve
   }
   auto invocation = std::get<bridge::Invocation>(std::move(judged));
   invocation.responder = scheme_responder(args, allow_origin);
+  shell.core->handle(std::move(invocation));
+}
+
+void on_channel_message(ICoreWebView2* view, ICoreWebView2WebMessageReceivedEventArgs* args) {
+  auto& shell = state();
+  const Window* window = shell.find(view);
+  CoTaskText source;
+  CoTaskText raw;
+  if (!window || FAILED(args->get_Source(&source.text)) || !source.text ||
+      FAILED(args->TryGetWebMessageAsString(&raw.text)) || !raw.text) {
+    return;
+  }
+  // "<id> <token><message>": the id names the answer; the rest is judged by the shell core.
+  const std::string text = narrow(raw.text);
+  const auto space = text.find(' ');
+  if (space == 0 || space == std::string::npos || space > 15 || text.find_first_not_of("0123456789") != space) {
+    return;
+  }
+  const std::uint64_t id = std::stoull(text.substr(0, space));
+  const std::string label = window->label;
+  // The sending document, not the one the window shows now, must be a site page.
+  if (!shell.core->is_site_address(narrow(source.text))) {
+    return reply_on_channel(label, id, Failure{"the message channel refused the message"});
+  }
+  auto message = shell.core->read_channel(std::string_view(text).substr(space + 1));
+  if (!message.ok()) return reply_on_channel(label, id, message.error());
+  bridge::Invocation invocation;
+  invocation.command = std::move(message.value().command);
+  invocation.args = std::move(message.value().args);
+  invocation.caller = shell.core->channel_caller(label);
+  invocation.responder = bridge::Responder([label, id](Answer outcome) {
+    on_main_thread([label, id, outcome = std::move(outcome)] { reply_on_channel(label, id, outcome); });
+  });
   shell.core->handle(std::move(invocation));
 }
 

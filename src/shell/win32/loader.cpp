@@ -5,12 +5,6 @@
 
 namespace quenlor::shell::win32 {
 
-namespace {
-constexpr const char* kRuntimeMissing =
-    "the Microsoft Edge WebView2 Runtime is not installed on this computer; install it from "
-    "https://go.microsoft.com/fwlink/p/?LinkId=2124703 and start the reader again";
-}  // namespace
-
 Result<Loader> load_webview2() {
   // Beside the program only: never a same-named DLL from the working folder or the PATH.
   HMODULE module = LoadLibraryExW(L"WebView2Loader.dll", nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR);
@@ -29,7 +23,9 @@ Result<Loader> load_webview2() {
   // The system-wide runtime (the configuration's runtime mode): no private runtime folder.
   CoTaskText version;
   if (FAILED(loader.runtime_version(nullptr, &version.text)) || version.text == nullptr) {
-    return Failure{kRuntimeMissing};
+    return Failure{
+        std::string("the Microsoft Edge WebView2 Runtime is not installed on this computer; install it from ") +
+        kRuntimeDownload + " and start the reader again"};
   }
   return loader;
 }

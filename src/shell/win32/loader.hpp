@@ -16,6 +16,9 @@ struct Loader {
   decltype(&GetAvailableCoreWebView2BrowserVersionString) runtime_version = nullptr;
 };
 
+// Where the WebView2 Runtime is downloaded, for the messages that ask the user to install it.
+inline constexpr const char* kRuntimeDownload = "https://go.microsoft.com/fwlink/p/?LinkId=2124703";
+
 // The loader's entry points once the system-wide WebView2 Runtime is known to be installed; a
 // failure text naming what is missing otherwise.
 Result<Loader> load_webview2();

@@ -2,6 +2,7 @@
 // data folder, the shell core, the configured windows, the set-up hook, and the message loop.
 #include "platform/win32/utf16.hpp"
 #include "shell/win32/shell_state.hpp"
+#include "shell/win32/start_failure.hpp"
 
 #include <shlobj.h>
 
@@ -16,22 +17,64 @@ using EnvironmentCreated =
     Handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
             IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT, ICoreWebView2Environment*>;
 
+// Right after an update the old browser processes may still be ending and refuse a new
+// environment for a moment: creation is tried again for this long before the reader gives up.
+constexpr ULONGLONG kCreationPatienceMs = 5000;
+constexpr UINT kCreationRetryMs = 500;
+
 void fatal(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
   state().core->app()->exit(101);
 }
 
-int refuse_start(const std::string& message) {
-  std::fprintf(stderr, "error while running application: %s\n", message.c_str());
-  std::fflush(nullptr);
-  return 101;
+struct EnvironmentStart {
+  std::wstring user_data_folder;
+  ULONGLONG give_up_at = 0;
+};
+EnvironmentStart environment_start;
+
+void create_start_windows(std::shared_ptr<const std::vector<WindowOptions>> windows, std::size_t next);
+void start_environment();
+
+void environment_failed(HRESULT result) {
+  if (GetTickCount64() < environment_start.give_up_at) {
+    SetTimer(nullptr, 0, kCreationRetryMs, [](HWND, UINT, UINT_PTR timer, DWORD) {
+      KillTimer(nullptr, timer);
+      start_environment();
+    });
+    return;
+  }
+  auto& shell = state();
+  const int status = refuse_start(
+      shell.core->context().package.name,
+      "cannot create the WebView2 environment: " + platform::win32::error_text(static_cast<unsigned long>(result)) +
+          "; if this persists, install the Microsoft Edge WebView2 Runtime from " + kRuntimeDownload +
+          " and start the reader again");
+  shell.core->app()->exit(status);
+}
+
+void start_environment() {
+  const HRESULT started = with_handler<EnvironmentCreated>(
+      [](HRESULT result, ICoreWebView2Environment* environment) {
+        if (FAILED(result) || !environment) {
+          environment_failed(FAILED(result) ? result : E_POINTER);
+          return S_OK;
+        }
+        state().environment = ComPtr<ICoreWebView2Environment>::retain(environment);
+        create_start_windows(std::make_shared<const std::vector<WindowOptions>>(state().core->start_windows()), 0);
+        return S_OK;
+      },
+      [](auto* handler) {
+        return state().loader.create_environment(nullptr, environment_start.user_data_folder.c_str(), nullptr, handler);
+      });
+  if (FAILED(started)) environment_failed(started);
 }
 
 BackendFacts webview2_facts() {
   BackendFacts facts;
   facts.site_origin = std::string(kSiteOrigin);
   facts.bridge_base = std::string(kBridgeBase);
-  // No script message channel: pages reach the shell through the bridge scheme only.
+  // The message channel is the web view's own (window.chrome.webview): no handler name.
   facts.platform.os_platform = "windows";
   facts.platform.os_family = "windows";
   facts.platform.os_eol = "\r\n";
@@ -73,34 +116,22 @@ int run(Application application) {
   auto& shell = state();
   shell.main_thread = GetCurrentThreadId();
 
+  const std::string title = application.context.package.name;
   auto loader = load_webview2();
-  if (!loader.ok()) return refuse_start(loader.error().message);
+  if (!loader.ok()) return refuse_start(title, loader.error().message);
   shell.loader = loader.value();
-  if (!application.context.site) return refuse_start("no site store");
-  if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return refuse_start("cannot initialise COM");
-  if (const auto done = register_window_classes(); !done.ok()) return refuse_start(done.error().message);
+  if (!application.context.site) return refuse_start(title, "no site store");
+  if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {
+    return refuse_start(title, "cannot initialise COM");
+  }
+  if (const auto done = register_window_classes(); !done.ok()) return refuse_start(title, done.error().message);
   const auto folder = user_data_folder(application.context.config.identity.identifier);
-  if (!folder.ok()) return refuse_start(folder.error().message);
+  if (!folder.ok()) return refuse_start(title, folder.error().message);
   shell.core.emplace(std::move(application), make_app_handle(), webview2_facts());
 
-  const HRESULT started = with_handler<EnvironmentCreated>(
-      [](HRESULT result, ICoreWebView2Environment* environment) {
-        if (FAILED(result) || !environment) {
-          fatal("error while running application: cannot create the WebView2 environment: " +
-                platform::win32::error_text(static_cast<unsigned long>(result)));
-          return S_OK;
-        }
-        state().environment = ComPtr<ICoreWebView2Environment>::retain(environment);
-        create_start_windows(std::make_shared<const std::vector<WindowOptions>>(state().core->start_windows()), 0);
-        return S_OK;
-      },
-      [&](auto* handler) {
-        return shell.loader.create_environment(nullptr, folder.value().c_str(), nullptr, handler);
-      });
-  if (FAILED(started)) {
-    return refuse_start("cannot create the WebView2 environment: " +
-                        platform::win32::error_text(static_cast<unsigned long>(started)));
-  }
+  environment_start.user_data_folder = folder.value();
+  environment_start.give_up_at = GetTickCount64() + kCreationPatienceMs;
+  start_environment();
 
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {

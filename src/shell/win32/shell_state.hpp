@@ -7,6 +7,7 @@
 #include "shell/win32/loader.hpp"
 #include "site/resolver.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,13 +24,21 @@ inline constexpr std::string_view kBridgeBase = "http://quenlor-ipc.localhost/";
 struct Window {
   std::string label;
   std::string url;                // the start address
-  std::string start_origin;       // of the start address, for Access-Control-Allow-Origin
   std::string committed_address;  // of the document last committed; empty before the first
   bool loaded = false;            // the first document has finished loading
+  bool hidden = false;            // the web view is hidden while the window is minimised
   HWND hwnd = nullptr;
   ComPtr<ICoreWebView2Controller> controller;
   ComPtr<ICoreWebView2> view;
   std::vector<std::string> pending_scripts;  // asked for before the first document was there
+};
+
+// A bridge request whose answer comes later: the event's arguments and deferral stay here, on
+// the UI thread, and only the request's number travels with the command to other threads.
+struct PendingRequest {
+  ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args;
+  ComPtr<ICoreWebView2Deferral> deferral;
+  std::string allow_origin;
 };
 
 class ShellState {
@@ -41,6 +50,8 @@ class ShellState {
   DWORD main_thread = 0;
   HWND message_window = nullptr;  // receives posted tasks
   bool ending = false;            // the clean-up step runs: closing windows no longer ends the loop
+  std::map<std::uint64_t, PendingRequest> pending_requests;
+  std::uint64_t next_request = 0;
 
   Window* find(std::string_view label);
   Window* find(HWND hwnd);
@@ -67,6 +78,12 @@ bool post_task(std::function<void()> task);
 
 // The web view of a window: settings, document scripts, hooks, the private schemes; navigates.
 void attach_web_view(Window& window, std::function<void(Result<void>)> done);
+
+// Hands the keyboard focus to the window's web view, so that keys reach the page.
+void give_focus_to_web_view(Window& window);
+
+// A message of the web view's channel (window.chrome.webview.postMessage) from `view`.
+void on_channel_message(ICoreWebView2* view, ICoreWebView2WebMessageReceivedEventArgs* args);
 
 // Answers one intercepted request of the site scheme (resources.cpp) or the bridge scheme
 // (bridge_transport.cpp).

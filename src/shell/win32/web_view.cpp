@@ -25,6 +25,11 @@ using SourceChanged = Handler<ICoreWebView2SourceChangedEventHandler, IID_ICoreW
                               ICoreWebView2*, ICoreWebView2SourceChangedEventArgs*>;
 using ContentLoading = Handler<ICoreWebView2ContentLoadingEventHandler, IID_ICoreWebView2ContentLoadingEventHandler,
                                ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*>;
+using WebMessageReceived =
+    Handler<ICoreWebView2WebMessageReceivedEventHandler, IID_ICoreWebView2WebMessageReceivedEventHandler,
+            ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs*>;
+using ScriptAdded = Handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
+                            IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, HRESULT, LPCWSTR>;
 using NavigationCompleted =
     Handler<ICoreWebView2NavigationCompletedEventHandler, IID_ICoreWebView2NavigationCompletedEventHandler,
             ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*>;
@@ -79,16 +84,14 @@ Result<void> configure(Window& window) {
   settings->put_IsStatusBarEnabled(FALSE);    // no link address at the bottom on hover
   settings->put_IsZoomControlEnabled(FALSE);  // neither Ctrl+wheel nor the zoom keys
   settings->put_AreDevToolsEnabled(FALSE);    // the configuration does not ask for them
-  // Pages reach the shell through the bridge scheme only: no web message channel.
-  settings->put_IsWebMessageEnabled(FALSE);
+  // The message channel: the bridge's fallback where the scheme request is refused or blocked.
+  settings->put_IsWebMessageEnabled(TRUE);
   // Files dropped on the window never reach the page or replace it. The windowed web view
   // reports no drag events to its host, so the bridge's drag events are not sent on Windows.
   if (auto controller4 = window.controller.query<ICoreWebView2Controller4>(IID_ICoreWebView2Controller4)) {
     controller4->put_AllowExternalDrop(FALSE);
   }
 
-  window.view->AddScriptToExecuteOnDocumentCreated(widen(state().core->document_scripts(window.label)).c_str(),
-                                                   nullptr);
   track_committed_document(window);
   for (const auto& base : {std::string(kSiteOrigin) + "/", std::string(kBridgeBase)}) {
     const std::wstring text = widen(base + "*");
@@ -112,6 +115,12 @@ Result<void> configure(Window& window) {
   with_handler<NewWindowRequested>(
       [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) { return args->put_Handled(TRUE); },
       [&](auto* handler) { return window.view->add_NewWindowRequested(handler, &token); });
+  with_handler<WebMessageReceived>(
+      [](ICoreWebView2* view, ICoreWebView2WebMessageReceivedEventArgs* args) {
+        on_channel_message(view, args);
+        return S_OK;
+      },
+      [&](auto* handler) { return window.view->add_WebMessageReceived(handler, &token); });
   // window.close() from a page closes its window, as on Linux.
   HWND hwnd = window.hwnd;
   with_handler<WindowCloseRequested>(
@@ -124,7 +133,40 @@ Result<void> configure(Window& window) {
   return {};
 }
 
+// The document scripts are registered asynchronously: the first navigation waits for their
+// completion, or the first document could start without the page bridge.
+void register_document_scripts_then_navigate(Window& window,
+                                             const std::shared_ptr<std::function<void(Result<void>)>>& done) {
+  const std::string label = window.label;
+  const HRESULT started = with_handler<ScriptAdded>(
+      [label, done](HRESULT result, LPCWSTR) {
+        Window* target = state().find(label);
+        if (!target) {
+          (*done)(Failure{"the window `" + label + "` was closed before its web view was made"});
+        } else if (FAILED(result)) {
+          (*done)(Failure{"cannot give the web view its document scripts: " +
+                          platform::win32::error_text(static_cast<unsigned long>(result))});
+        } else {
+          target->view->Navigate(widen(target->url).c_str());
+          (*done)({});
+        }
+        return S_OK;
+      },
+      [&](auto* handler) {
+        return window.view->AddScriptToExecuteOnDocumentCreated(
+            widen(state().core->document_scripts(window.label)).c_str(), handler);
+      });
+  if (FAILED(started)) {
+    (*done)(Failure{"cannot give the web view its document scripts: " +
+                    platform::win32::error_text(static_cast<unsigned long>(started))});
+  }
+}
+
 }  // namespace
+
+void give_focus_to_web_view(Window& window) {
+  if (window.controller) window.controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+}
 
 void attach_web_view(Window& window, std::function<void(Result<void>)> done) {
   auto shared_done = std::make_shared<std::function<void(Result<void>)>>(std::move(done));
@@ -150,8 +192,8 @@ void attach_web_view(Window& window, std::function<void(Result<void>)> done) {
         RECT bounds{};
         GetClientRect(target->hwnd, &bounds);
         target->controller->put_Bounds(bounds);
-        target->view->Navigate(widen(target->url).c_str());
-        (*shared_done)({});
+        give_focus_to_web_view(*target);
+        register_document_scripts_then_navigate(*target, shared_done);
         return S_OK;
       },
       [&](auto* handler) { return state().environment->CreateCoreWebView2Controller(window.hwnd, handler); });

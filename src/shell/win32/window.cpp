@@ -3,6 +3,9 @@
 #include "platform/win32/utf16.hpp"
 #include "shell/win32/shell_state.hpp"
 
+#include <shellscalingapi.h>
+
+#include <algorithm>
 #include <cmath>
 
 namespace quenlor::shell::win32 {
@@ -19,12 +22,41 @@ void fit_web_view(Window& window) {
   window.controller->put_Bounds(bounds);
 }
 
+// A minimised window's web view is hidden, so that the page stops drawing and its timers slow
+// down as in a hidden browser tab; it is shown again with the window.
+void follow_size(Window& window, WPARAM kind) {
+  if (!window.controller) return;
+  const bool minimised = kind == SIZE_MINIMIZED;
+  if (minimised != window.hidden) {
+    window.hidden = minimised;
+    window.controller->put_IsVisible(minimised ? FALSE : TRUE);
+  }
+  if (!minimised) fit_web_view(window);
+}
+
 LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   auto& shell = state();
   switch (message) {
     case WM_SIZE:
-      if (Window* window = shell.find(hwnd)) fit_web_view(*window);
+      if (Window* window = shell.find(hwnd)) follow_size(*window, wparam);
       return 0;
+    case WM_ACTIVATE: {
+      // Keys go to the page at once after Alt+Tab, not only after a click into it. The default
+      // handling focuses the window itself first, so the web view is given the focus after it.
+      const LRESULT result = DefWindowProcW(hwnd, message, wparam, lparam);
+      if (Window* window = shell.find(hwnd); window && LOWORD(wparam) != WA_INACTIVE) give_focus_to_web_view(*window);
+      return result;
+    }
+    case WM_SETFOCUS:
+      if (Window* window = shell.find(hwnd)) give_focus_to_web_view(*window);
+      return 0;
+    case WM_MOVE:
+    case WM_MOVING:
+      // The web view places its pop-ups (the input method's candidate list above all) from this.
+      if (Window* window = shell.find(hwnd); window && window->controller) {
+        window->controller->NotifyParentWindowPositionChanged();
+      }
+      return DefWindowProcW(hwnd, message, wparam, lparam);
     case WM_DPICHANGED: {
       // Per-monitor awareness: take the size the system suggests for the new monitor.
       const auto* suggested = reinterpret_cast<const RECT*>(lparam);
@@ -83,6 +115,13 @@ bool post_task(std::function<void()> task) {
   return false;
 }
 
+struct OuterRect {
+  int x = CW_USEDEFAULT;
+  int y = CW_USEDEFAULT;
+  int width = 0;
+  int height = 0;
+};
+
 // The window style for the options: a frame and caption unless undecorated, sizing borders and
 // the maximise box when resizable.
 DWORD window_style(const WindowOptions& options) {
@@ -91,38 +130,55 @@ DWORD window_style(const WindowOptions& options) {
   return style;
 }
 
+// Where a new window goes and how large it is, frame included. The configured size is in
+// logical pixels: it is scaled by the DPI of the monitor the window opens on (the primary one,
+// where the system puts a new window), and the whole window, caption and frame, is kept inside
+// that monitor's work area, made smaller where the scaled size does not fit (1280 x 720 at
+// 150 % on a 1920 x 1080 screen is taller than the screen).
+OuterRect outer_rect_for(const WindowOptions& options) {
+  HMONITOR monitor = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+  UINT dpi_x = 96;
+  UINT dpi_y = 96;
+  if (FAILED(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpi_x, &dpi_y))) dpi_x = GetDpiForSystem();
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  RECT work{};
+  if (GetMonitorInfoW(monitor, &info)) {
+    work = info.rcWork;
+  } else {
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  }
+  const int width = static_cast<int>(std::lround(options.width * dpi_x / 96.0));
+  const int height = static_cast<int>(std::lround(options.height * dpi_x / 96.0));
+  RECT frame{0, 0, width, height};
+  AdjustWindowRectExForDpi(&frame, window_style(options), FALSE, 0, dpi_x);
+  const int work_width = static_cast<int>(work.right - work.left);
+  const int work_height = static_cast<int>(work.bottom - work.top);
+  OuterRect outer;
+  outer.width = std::min(static_cast<int>(frame.right - frame.left), work_width);
+  outer.height = std::min(static_cast<int>(frame.bottom - frame.top), work_height);
+  if (options.center) {
+    outer.x = work.left + (work_width - outer.width) / 2;
+    outer.y = work.top + (work_height - outer.height) / 2;
+  } else if (!options.decorations) {
+    outer.x = work.left;  // CW_USEDEFAULT is for overlapped windows only
+    outer.y = work.top;
+  }
+  return outer;
+}
+
 void ShellState::create_window(const WindowOptions& options, std::function<void(Result<void>)> done) {
   if (options.label.empty()) return done(Failure{"a window needs a label"});
   if (find(options.label)) return done(Failure{"a window with the label `" + options.label + "` already exists"});
   auto window = std::make_unique<Window>();
   window->label = options.label;
   window->url = options.url;
-  // Access-Control-Allow-Origin names the origin as the web view shows it.
-  const auto origin = core->caller_origin(options.url);
-  window->start_origin = origin == bridge::kSiteOrigin ? std::string(kSiteOrigin) : origin;
 
-  // The configured size is in logical pixels: scale it for the monitor the window opens on.
-  const UINT dpi = GetDpiForSystem();
-  const int width = static_cast<int>(std::lround(options.width * dpi / 96.0));
-  const int height = static_cast<int>(std::lround(options.height * dpi / 96.0));
-  const DWORD style = window_style(options);
-  RECT frame{0, 0, width, height};
-  AdjustWindowRectExForDpi(&frame, style, FALSE, 0, dpi);
-  const int outer_width = frame.right - frame.left;
-  const int outer_height = frame.bottom - frame.top;
-  int x = CW_USEDEFAULT;
-  int y = CW_USEDEFAULT;
-  if (options.center) {
-    RECT work{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    x = work.left + (work.right - work.left - outer_width) / 2;
-    y = work.top + (work.bottom - work.top - outer_height) / 2;
-  } else if (!options.decorations) {
-    x = y = 0;  // CW_USEDEFAULT is for overlapped windows only
-  }
+  const OuterRect outer = outer_rect_for(options);
   const std::string& title = options.title.empty() ? core->context().package.name : options.title;
-  window->hwnd = CreateWindowExW(0, kWindowClass, platform::win32::widen(title).c_str(), style, x, y, outer_width,
-                                 outer_height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  window->hwnd =
+      CreateWindowExW(0, kWindowClass, platform::win32::widen(title).c_str(), window_style(options), outer.x, outer.y,
+                      outer.width, outer.height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!window->hwnd) return done(Failure{"cannot create the window: " + platform::win32::error_text(GetLastError())});
   if (options.visible) ShowWindow(window->hwnd, options.maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
   Window& stored = *windows.emplace(options.label, std::move(window)).first->second;

@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# The WebView2 backend's contract: the unchanged quenlor.exe runs under Wine and Xvfb with a
+# stand-in WebView2Loader.dll beside it (webview2_double/), which logs every call the program makes
+# with its thread and plays a page's part; the checks read that log, standard error and the exit
+# status. The prefix is the tests' own, because the cases change its screen scaling (LogPixels).
+#   webview2_contract.sh <wine-run> <quenlor.exe> <stand-in WebView2Loader.dll> <prefix> <case>
+# Cases: session, geometry (five screens and scalings), runtime-missing, creation-retry,
+# creation-fails.
+set -uo pipefail
+wine_run=$1
+exe=$2
+dll=$3
+export QUENLOR_WINEPREFIX=$4 WINEPREFIX=$4
+case_name=$5
+wineserver=/usr/lib/wine/wineserver
+work=$(mktemp -d)
+trap '"$wineserver" -k 2>/dev/null; rm -rf "$work"' EXIT
+mkdir "$work/app"
+cp "$exe" "$dll" "$work/app/"
+failures=0
+
+check() {  # check DESCRIPTION COMMAND...: one line per check, the case fails if any does
+  if "${@:2}"; then
+    echo "ok   $1"
+  else
+    echo "FAIL $1"
+    failures=$((failures + 1))
+  fi
+}
+has() { grep -qE -- "$1" "$log"; }
+lacks() { ! grep -qE -- "$1" "$log"; }
+# The first line matching $1 comes before the first matching $2 (and both are there).
+before() { awk -v a="$1" -v b="$2" '$0 ~ a && !x {x = NR} $0 ~ b && !y {y = NR} END {exit !(x && y && x < y)}' "$log"; }
+# The first line matching $2 after the line of step $1.
+after_step() { awk -v s="step $1" -v p="$2" 'index($0, s) && !seen {seen = 1; next} seen && $0 ~ p {print; exit}' "$log"; }
+# The answer the program gave to the request raised right after step $1.
+answer_to() {
+  local number
+  number=$(after_step "$1" 'raise WebResourceRequested request=' | sed -n 's/.*request=\([0-9]*\).*/\1/p')
+  [ -n "$number" ] && grep -E "answered request=$number " "$log" | head -n1
+}
+matches() { grep -qE -- "$2" <<<"$1"; }
+
+# run_reader WIDTH HEIGHT DPI: one run of the reader on a screen of that size at that scaling
+# (96 = 100 %); sets $log, $status and $stderr_text.
+run_reader() {
+  "$wine_run" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$3" /f >/dev/null 2>&1
+  # A new display for every run: Wine's desktop process, bound to the last one, must end first.
+  "$wineserver" -k 2>/dev/null
+  "$wineserver" -w 2>/dev/null
+  log=$work/calls-$1x$2-$3.log
+  : >"$log"
+  local error=$work/stderr-$1x$2-$3.txt
+  QUENLOR_WEBVIEW2_LOG="Z:${log//\//\\}" timeout 180 xvfb-run -a -s "-screen 0 $1x$2x24" \
+    bash -c 'QUENLOR_WINE_DISPLAY=$DISPLAY "$0" "$1" 2>"$2" >/dev/null' "$wine_run" "$work/app/quenlor.exe" "$error"
+  status=$?
+  stderr_text=$(tr -d '\r' <"$error")
+  echo "-- $1x$2 at $3 dpi: status $status"
+}
+
+# Every call the program makes comes on the UI thread: all but the runtime's version, a plain
+# function the program may ask anywhere (and the stand-in's own dialog watcher).
+ui_thread_only() { ! grep -v '^ui ' "$log" | grep -vE ' dialog |GetAvailableCoreWebView2BrowserVersionString' | grep -q .; }
+
+window_inside_work_area() {
+  local line
+  line=$(grep -m1 'geometry window=' "$log") || return 1
+  read -r l t r b wl wt wr wb dpi < <(sed -E 's/.*window=([-0-9]+),([-0-9]+),([-0-9]+),([-0-9]+) work=([-0-9]+),([-0-9]+),([-0-9]+),([-0-9]+) dpi=([0-9]+).*/\1 \2 \3 \4 \5 \6 \7 \8 \9/' <<<"$line")
+  echo "   window $l,$t-$r,$b in work area $wl,$wt-$wr,$wb at $dpi dpi"
+  [ "$l" -ge "$wl" ] && [ "$t" -ge "$wt" ] && [ "$r" -le "$wr" ] && [ "$b" -le "$wb" ] && [ "$dpi" -eq "$1" ]
+}
+
+case $case_name in
+  session)
+    export QUENLOR_WEBVIEW2_SESSION="get /static/themes/o/js/book.js; invoke app:version {};
+      message app:version {}; invoke-without-origin app:version {}; message-without-token app:version {};
+      invoke open_url {\"url\":\"https://outside.example/\"}; settle;
+      page https://outside.example/; invoke app:version {}; message app:version {};
+      new-window https://outside.example/other; close"
+    run_reader 1920 1080 144
+    check "the home page answered from the store as HTML" \
+      matches "$(grep -m1 'answered request=1 ' "$log")" 'status=200 type=text/html'
+    check "a script answered from the store as JavaScript" \
+      matches "$(answer_to 'get /static/themes/o/js/book.js')" 'status=200 type=(text|application)/javascript'
+    check "document scripts registered, with the channel's token, before the first navigation" \
+      before 'AddScriptToExecuteOnDocumentCreated completed' 'WebView.Navigate http://quenlor.localhost/'
+    check "the message channel is on" has 'Settings.put_IsWebMessageEnabled 1'
+    check "a site page's invoke answered" \
+      matches "$(answer_to 'invoke app:version {}')" 'status=200 .*allow-origin=http://quenlor.localhost .*body="[0-9.]+"'
+    check "a site page's channel message answered" has 'PostWebMessageAsJson \{"id":1,"ok":true,"text":"\\"[0-9.]+\\""\}'
+    check "a request without Origin refused without CORS headers, so the page falls back to the channel" \
+      matches "$(answer_to 'invoke-without-origin app:version {}')" 'status=403 .*allow-origin=- '
+    check "a channel message without the run's token refused" has 'PostWebMessageAsJson \{"error":"[^"]+","id":2,"ok":false\}|"id":2,"ok":false'
+    check "open_url answered from a worker through a deferral completed on the UI thread" \
+      before 'WebResourceRequestedEventArgs.GetDeferral' 'ui [0-9]+ Deferral.Complete'
+    check "open_url made a second web view" test "$(grep -c 'Environment.CreateCoreWebView2Controller' "$log")" -eq 2
+    check "an outside page's invoke refused" \
+      matches "$(answer_to 'page https://outside.example/')" 'status=400 .*allow-origin=https://outside.example '
+    check "an outside page's channel message gets no answer" lacks '"id":3'
+    check "no new window opened for a page" has 'NewWindowRequested handled=1'
+    check "every WebView2 call and release on the UI thread" ui_thread_only
+    check "every object released: web views closed" test "$(grep -c 'Controller.Close' "$log")" -eq 2
+    check "closing the windows ends the reader with status 0" test "$status" -eq 0
+    ;;
+  geometry)
+    for screen in "1366 768 96" "1920 1080 120" "1920 1080 144" "2256 1504 192" "3840 2160 144"; do
+      read -r width height dpi <<<"$screen"
+      export QUENLOR_WEBVIEW2_SESSION="geometry; focus-elsewhere; focus-back; move 24 16; minimize; restore; close"
+      run_reader "$width" "$height" "$dpi"
+      check "$width x $height at $dpi dpi: the whole window inside the work area" window_inside_work_area "$dpi"
+      check "$width x $height: focus handed to the web view at start" before 'Controller.MoveFocus programmatic' 'session of'
+      check "$width x $height: and again when the window is activated" \
+        test -n "$(after_step focus-back 'Controller.MoveFocus programmatic')"
+      check "$width x $height: the web view told when the window moves" \
+        test -n "$(after_step 'move 24 16' 'Controller.NotifyParentWindowPositionChanged')"
+      check "$width x $height: the web view hidden while minimised" \
+        test -n "$(after_step minimize 'Controller.put_IsVisible 0')"
+      check "$width x $height: and shown again" test -n "$(after_step restore 'Controller.put_IsVisible 1')"
+      check "$width x $height: status 0 on close" test "$status" -eq 0
+    done
+    ;;
+  runtime-missing)
+    export QUENLOR_WEBVIEW2_RUNTIME=missing QUENLOR_WEBVIEW2_SESSION=close
+    run_reader 1366 768 96
+    check "status 101" test "$status" -eq 101
+    check "the reason on standard error" matches "$stderr_text" 'WebView2 Runtime is not installed'
+    check "the reason in a dialog, with where to get the runtime" \
+      has 'dialog title=.* text=.*WebView2 Runtime.*https://go.microsoft.com/fwlink/p/\?LinkId=2124703'
+    check "no environment asked for" lacks 'CreateCoreWebView2EnvironmentWithOptions'
+    ;;
+  creation-retry)
+    export QUENLOR_WEBVIEW2_CREATION_FAILURES=2 QUENLOR_WEBVIEW2_SESSION=close
+    run_reader 1366 768 96
+    check "creation tried three times" test "$(grep -c 'CreateCoreWebView2EnvironmentWithOptions' "$log")" -eq 3
+    check "the reader starts on the third" before 'environment created' 'WebView.Navigate http://quenlor.localhost/'
+    check "no dialog" lacks ' dialog '
+    check "status 0 on close" test "$status" -eq 0
+    ;;
+  creation-fails)
+    export QUENLOR_WEBVIEW2_CREATION_FAILURES=1000 QUENLOR_WEBVIEW2_SESSION=close
+    run_reader 1366 768 96
+    check "creation tried again before giving up" test "$(grep -c 'CreateCoreWebView2EnvironmentWithOptions' "$log")" -ge 3
+    check "status 101" test "$status" -eq 101
+    check "the reason on standard error" matches "$stderr_text" 'cannot create the WebView2 environment'
+    check "the reason in a dialog, with where to get the runtime" \
+      has 'dialog title=.* text=.*WebView2 environment.*https://go.microsoft.com/fwlink/p/\?LinkId=2124703'
+    ;;
+  *)
+    echo "unknown case $case_name" >&2
+    exit 2
+    ;;
+esac
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures checks failed; the stand-in's logs:"
+  for file in "$work"/calls-*.log; do
+    echo "== $file"
+    cat "$file"
+  done
+  echo "== standard error"
+  echo "$stderr_text"
+  exit 1
+fi

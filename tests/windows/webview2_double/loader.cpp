@@ -1,0 +1,158 @@
+// What the program imports from WebView2Loader.dll, and the environment. The runtime version and
+// the environment's creation follow QUENLOR_WEBVIEW2_RUNTIME ("missing": no runtime) and
+// QUENLOR_WEBVIEW2_CREATION_FAILURES (how many creations fail before one succeeds). A dialog the
+// program shows is read into the log and closed, so that no case waits for a person.
+#include "double.hpp"
+
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace webview2_double {
+namespace {
+
+constexpr UINT kRunTask = WM_APP + 7;
+HWND task_window = nullptr;
+int creation_failures_left = -1;
+
+struct Environment : Object {};
+
+LRESULT CALLBACK task_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == kRunTask || message == WM_TIMER) {
+    if (message == WM_TIMER) KillTimer(hwnd, wparam);
+    const std::unique_ptr<std::function<void()>> task(
+        reinterpret_cast<std::function<void()>*>(message == WM_TIMER ? wparam : lparam));
+    (*task)();
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+void make_task_window() {
+  if (task_window) return;
+  WNDCLASSEXW task_class{};
+  task_class.cbSize = sizeof task_class;
+  task_class.lpfnWndProc = task_procedure;
+  task_class.hInstance = GetModuleHandleW(nullptr);
+  task_class.lpszClassName = L"WebView2DoubleTasks";
+  RegisterClassExW(&task_class);
+  task_window = CreateWindowExW(0, task_class.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                task_class.hInstance, nullptr);
+}
+
+const char* setting(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// Reads the program's dialog (title and text) into the log and presses its first button.
+BOOL CALLBACK close_dialog(HWND hwnd, LPARAM found) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(hwnd, &process);
+  wchar_t class_name[64] = {};
+  GetClassNameW(hwnd, class_name, 64);
+  if (process != GetCurrentProcessId() || std::wstring(class_name) != L"#32770" || !IsWindowVisible(hwnd)) return TRUE;
+  wchar_t title[256] = {};
+  GetWindowTextW(hwnd, title, 256);
+  wchar_t text[2048] = {};
+  GetDlgItemTextW(hwnd, 0xFFFF, text, 2048);  // the message box's text control
+  std::string flat = utf8(text);
+  for (char& c : flat)
+    if (c == '\n' || c == '\r') c = ' ';
+  note("dialog title=%s text=%s", utf8(title).c_str(), flat.c_str());
+  PostMessageW(hwnd, WM_COMMAND, IDOK, 0);
+  *reinterpret_cast<bool*>(found) = true;
+  return FALSE;
+}
+
+void watch_for_dialog() {
+  static bool watching = false;
+  if (std::exchange(watching, true)) return;
+  std::thread([] {
+    for (int tries = 0; tries < 600; ++tries) {  // a minute at most: then the case fails on its own
+      bool found = false;
+      EnumWindows(close_dialog, reinterpret_cast<LPARAM>(&found));
+      if (found) tries = 0;
+      Sleep(100);
+    }
+  }).detach();
+}
+
+const ICoreWebView2EnvironmentVtbl& environment_table() {
+  static const auto table = [] {
+    auto t = base_table<ICoreWebView2EnvironmentVtbl>();
+    t.CreateCoreWebView2Controller = [](ICoreWebView2Environment*, HWND parent,
+                                        ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) -> HRESULT {
+      note("Environment.CreateCoreWebView2Controller");
+      handler->lpVtbl->AddRef(handler);
+      post([parent, handler] {
+        Controller* controller = make_controller(parent);
+        handler->lpVtbl->Invoke(handler, S_OK, as<ICoreWebView2Controller>(controller));
+        handler->lpVtbl->Release(handler);
+        object_release(controller);
+      });
+      return S_OK;
+    };
+    t.CreateWebResourceResponse = [](ICoreWebView2Environment*, IStream* content, int status, LPCWSTR reason,
+                                     LPCWSTR headers, ICoreWebView2WebResourceResponse** response) -> HRESULT {
+      return make_response(content, status, reason, headers, response);
+    };
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+void post(std::function<void()> task, UINT delay_ms) {
+  auto* owned = new std::function<void()>(std::move(task));
+  if (delay_ms) {
+    SetTimer(task_window, reinterpret_cast<UINT_PTR>(owned), delay_ms, nullptr);
+  } else {
+    PostMessageW(task_window, kRunTask, 0, reinterpret_cast<LPARAM>(owned));
+  }
+}
+
+}  // namespace webview2_double
+
+using namespace webview2_double;
+
+STDAPI GetAvailableCoreWebView2BrowserVersionString(PCWSTR, LPWSTR* version) {
+  mark_ui_thread();  // the program asks this first, on its UI thread
+  note("GetAvailableCoreWebView2BrowserVersionString");
+  if (std::string(setting("QUENLOR_WEBVIEW2_RUNTIME")) == "missing") {
+    *version = nullptr;
+    watch_for_dialog();
+    return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+  }
+  *version = co_task_text(L"143.0.3650.80");
+  return S_OK;
+}
+
+STDAPI CreateCoreWebView2EnvironmentWithOptions(PCWSTR, PCWSTR user_data_folder, ICoreWebView2EnvironmentOptions*,
+                                                ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+  mark_ui_thread();
+  make_task_window();
+  if (creation_failures_left < 0) creation_failures_left = std::atoi(setting("QUENLOR_WEBVIEW2_CREATION_FAILURES"));
+  note("CreateCoreWebView2EnvironmentWithOptions user-data=%s", utf8(user_data_folder).c_str());
+  handler->lpVtbl->AddRef(handler);
+  if (creation_failures_left > 0) {
+    --creation_failures_left;
+    watch_for_dialog();
+    post([handler] {
+      note("environment creation fails");
+      handler->lpVtbl->Invoke(handler, HRESULT_FROM_WIN32(ERROR_INVALID_STATE), nullptr);
+      handler->lpVtbl->Release(handler);
+    });
+    return S_OK;
+  }
+  post([handler] {
+    static const auto& table = environment_table();
+    auto* environment = make_object<Environment>(table, "Environment", {&IID_ICoreWebView2Environment});
+    note("environment created");
+    handler->lpVtbl->Invoke(handler, S_OK, as<ICoreWebView2Environment>(environment));
+    handler->lpVtbl->Release(handler);
+    object_release(environment);
+  });
+  return S_OK;
+}

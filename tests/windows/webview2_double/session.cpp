@@ -1,0 +1,167 @@
+// The scripted session: the steps of QUENLOR_WEBVIEW2_SESSION, separated by ";", played on the
+// UI thread once window "main" has shown its first page. Each step is logged before it runs.
+//   get PATH                       the page asks the site origin for PATH
+//   page URL                       the web view commits a document at URL (a followed link)
+//   invoke CMD ARGS                a bridge request from the current document, with its Origin
+//   invoke-without-origin CMD ARGS the same request without an Origin header
+//   message CMD ARGS               a channel message with the run's token, from the current document
+//   message-without-token CMD ARGS the same without the token
+//   new-window URL                 the page asks for a new window
+//   settle                         waits until every deferred request has been answered
+//   focus-elsewhere, focus-back    another window takes the focus; the reader's takes it back
+//   move DX DY                     the reader's window moves
+//   minimize, restore              the reader's window is minimised and restored
+//   geometry                       logs the window, its monitor's work area and DPI
+//   close                          closes every window of the reader
+#include "double.hpp"
+
+#include <cstdlib>
+#include <sstream>
+
+namespace webview2_double {
+namespace {
+
+std::vector<std::string> steps;
+std::size_t next_step = 0;
+int settle_ticks = 0;
+HWND other_window = nullptr;
+
+std::string origin_of(const std::wstring& uri) {
+  const std::string text = utf8(uri.c_str());
+  const auto scheme_end = text.find("://");
+  if (scheme_end == std::string::npos) return "null";
+  return text.substr(0, text.find('/', scheme_end + 3));
+}
+
+// The session runs only while window "main"'s web view exists: closing is its last step.
+View& main_view() { return *views().front(); }
+HWND main_window() { return main_view().parent; }
+
+void invoke(const std::string& command, const std::string& args, bool with_origin) {
+  View& view = main_view();
+  PageRequest request;
+  request.uri = L"http://quenlor-ipc.localhost/" + wide(command);
+  request.method = L"POST";
+  request.body = args;
+  request.headers.emplace_back(L"Content-Type", L"text/plain");
+  if (with_origin) request.headers.emplace_back(L"Origin", wide(origin_of(view.source)));
+  raise_resource_request(view, request);
+}
+
+void message(const std::string& command, const std::string& args, bool with_token) {
+  static int next_id = 0;
+  View& view = main_view();
+  const std::string body = "{\"cmd\":\"" + command + "\",\"args\":" + args + "}";
+  raise_web_message(view, wide(std::to_string(++next_id) + " " + (with_token ? view.channel_token : "") + body));
+}
+
+void log_geometry() {
+  HWND hwnd = main_window();
+  RECT outer{};
+  GetWindowRect(hwnd, &outer);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor);
+  const RECT& work = monitor.rcWork;
+  note("geometry window=%ld,%ld,%ld,%ld work=%ld,%ld,%ld,%ld dpi=%u", outer.left, outer.top, outer.right, outer.bottom,
+       work.left, work.top, work.right, work.bottom, GetDpiForWindow(hwnd));
+}
+
+void focus_elsewhere() {
+  if (!other_window) {
+    other_window = CreateWindowExW(0, L"STATIC", L"another program", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
+                                   nullptr, GetModuleHandleW(nullptr), nullptr);
+  }
+  ShowWindow(other_window, SW_SHOW);
+  SetForegroundWindow(other_window);
+  SetActiveWindow(other_window);
+  SetFocus(other_window);
+}
+
+void focus_back() {
+  SetForegroundWindow(main_window());
+  SetActiveWindow(main_window());
+}
+
+void move_by(int dx, int dy) {
+  RECT outer{};
+  GetWindowRect(main_window(), &outer);
+  SetWindowPos(main_window(), nullptr, outer.left + dx, outer.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
+void close_all() {
+  for (View* view : views())
+    if (!view->closed && IsWindow(view->parent)) PostMessageW(view->parent, WM_CLOSE, 0, 0);
+}
+
+// Runs one step; false when the step waits and must be looked at again.
+bool run(const std::string& step) {
+  std::istringstream words(step);
+  std::string verb;
+  std::string first;
+  std::string second;
+  words >> verb >> first >> second;
+  if (verb == "settle") {
+    if (unfinished_requests() > 0 && ++settle_ticks < 400) return false;
+    if (unfinished_requests() > 0) note("settle: %d requests never answered", unfinished_requests());
+    settle_ticks = 0;
+    return true;
+  }
+  note("step %s", step.c_str());
+  if (verb == "get") {
+    PageRequest request;
+    request.uri = L"http://quenlor.localhost" + wide(first);
+    raise_resource_request(main_view(), request);
+  } else if (verb == "page") {
+    commit_document(main_view(), wide(first));
+  } else if (verb == "invoke" || verb == "invoke-without-origin") {
+    invoke(first, second.empty() ? "{}" : second, verb == "invoke");
+  } else if (verb == "message" || verb == "message-without-token") {
+    message(first, second.empty() ? "{}" : second, verb == "message");
+  } else if (verb == "new-window") {
+    raise_new_window(main_view(), wide(first));
+  } else if (verb == "focus-elsewhere") {
+    focus_elsewhere();
+  } else if (verb == "focus-back") {
+    focus_back();
+  } else if (verb == "move") {
+    move_by(std::atoi(first.c_str()), std::atoi(second.c_str()));
+  } else if (verb == "minimize") {
+    ShowWindow(main_window(), SW_MINIMIZE);
+  } else if (verb == "restore") {
+    ShowWindow(main_window(), SW_RESTORE);
+  } else if (verb == "geometry") {
+    log_geometry();
+  } else if (verb == "close") {
+    close_all();
+  } else {
+    note("unknown step %s", step.c_str());
+  }
+  return true;
+}
+
+void play() {
+  if (next_step >= steps.size() || views().empty()) return;
+  if (run(steps[next_step])) ++next_step;
+  post(play, 50);
+}
+
+}  // namespace
+
+void start_session() {
+  const char* text = std::getenv("QUENLOR_WEBVIEW2_SESSION");
+  std::string all = text ? text : "";
+  std::size_t start = 0;
+  while (start <= all.size()) {
+    const auto end = all.find(';', start);
+    std::string step = all.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    step.erase(0, step.find_first_not_of(" \t\r\n"));
+    if (!step.empty()) steps.push_back(step);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  note("session of %zu steps", steps.size());
+  post(play, 50);
+}
+
+}  // namespace webview2_double
