@@ -4,7 +4,7 @@ import { test, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
-import { openSite, until } from './harness.mjs';
+import { openSite, traditionalConverter, until } from './harness.mjs';
 import { siteWithSpeech, silentMp3, startSpeechServer } from './speech-server.mjs';
 
 const TOKEN = '246810';
@@ -45,13 +45,21 @@ beforeEach(() => {
 
 const requestCount = () => primary.requests.length + fallback.requests.length;
 
-async function open(address) {
+async function open(address, { mode = 'cn', offline = false } = {}) {
   const context = await site.browser.newContext();
-  // Keeps a handle on the media element that the page plays, for the checks below.
-  await context.addInitScript(() => {
+  // Keeps a handle on the media element that the page plays, and the button's text at each
+  // alert (what the reader sees behind it), for the checks below.
+  await context.addInitScript(({ selector, value }) => {
+    localStorage.setItem('gitbook-opencc-mode', value);
     const play = HTMLMediaElement.prototype.play;
     HTMLMediaElement.prototype.play = function () { window.lastMedia = this; return play.call(this); };
-  });
+    window.buttonAtAlert = [];
+    const alert = window.alert;
+    window.alert = function (message) {
+      window.buttonAtAlert.push(document.querySelector(selector).textContent);
+      return alert.call(window, message);
+    };
+  }, { selector: BUTTON, value: mode });
   const page = await context.newPage();
   page.dialogs = [];
   page.lines = [];
@@ -59,6 +67,8 @@ async function open(address) {
   page.on('console', (message) => page.lines.push(message.text()));
   await page.goto(site.origin + address);
   await page.waitForSelector(BUTTON);
+  if (mode === 'tw') await page.waitForSelector('.opencc-btn:not(:has(i))');
+  if (offline) await context.setOffline(true);
   return page;
 }
 
@@ -116,8 +126,34 @@ test('when every endpoint fails the reader is told and the button returns to idl
   await until(() => page.dialogs.length === 1);
   assert.deepEqual(page.dialogs, ['语音服务暂时不可用，请稍后再试。']);
   assert.equal(await button(page), IDLE);
+  assert.deepEqual(await page.evaluate(() => window.buttonAtAlert), ['']);
   for (const endpoint of [primary.endpoint, fallback.endpoint]) {
     assert.ok(page.lines.some((line) => line.startsWith(`接口 ${endpoint} 失败:`)), endpoint);
+  }
+});
+
+test('offline, or with no endpoint reachable, the reader is told that read-aloud needs a network', async () => {
+  const NEEDS_NETWORK = '语音播报需要网络连接，请联网后再试。';
+  const unreachable = (page) => page.route('http://127.0.0.1:*/v1/audio/speech',
+    (route) => route.abort('internetdisconnected'));
+  const cases = [
+    { name: 'the machine offline', offline: true, requests: 0, expected: NEEDS_NETWORK },
+    { name: 'both endpoints unreachable', prepare: unreachable, requests: 0, expected: NEEDS_NETWORK },
+    { name: 'offline in traditional mode', offline: true, mode: 'tw', requests: 0,
+      expected: traditionalConverter()(NEEDS_NETWORK) },
+  ];
+  for (const { name, offline, mode, prepare, requests, expected } of cases) {
+    const page = await open(day, { offline, mode });
+    if (prepare) await prepare(page);
+    await page.click(BUTTON);
+    await until(() => page.dialogs.length === 1);
+    assert.deepEqual(page.dialogs, [expected], name);
+    assert.notEqual(expected, '语音服务暂时不可用，请稍后再试。');
+    assert.equal(await button(page), IDLE, name);
+    // The idle state was already on the button when the alert held the page.
+    assert.deepEqual(await page.evaluate(() => window.buttonAtAlert), [''], name);
+    assert.equal(requestCount(), requests, name);
+    await page.context().close();
   }
 });
 

@@ -25,6 +25,7 @@
     },
   };
   var MIN_TEXT_LENGTH = 5;
+  var NEEDS_NETWORK = '语音播报需要网络连接，请联网后再试。';
   var EMOJI = new RegExp('[\\u{1F300}-\\u{1F9FF}\\u{2600}-\\u{26FF}\\u{2700}-\\u{27BF}' +
     '\\u{1F1E6}-\\u{1F1FF}\\u{1F191}-\\u{1F251}\\u{1F004}\\u{1F0CF}\\u{1F170}-\\u{1F171}' +
     '\\u{1F17E}-\\u{1F17F}\\u{1F18E}\\u{3030}\\u{2B50}\\u{2B55}\\u{2934}-\\u{2935}' +
@@ -127,20 +128,32 @@
     return copy.text().replace(EMOJI, '');
   }
 
-  function requestSpeech(index, text) {
+  // The button shows its idle state before the alert holds the page, so the reader is not left
+  // looking at the spinner behind it.
+  function failSpeech(message) {
+    resetPlayer();
+    window.requestAnimationFrame(function () {
+      window.setTimeout(function () { window.alert(message); }, 0);
+    });
+  }
+
+  // `answered` says whether any endpoint gave an answer (an HTTP error); when none did, every
+  // request failed on the network and the reader is told to connect rather than to wait.
+  function requestSpeech(index, text, answered) {
     if (index >= SPEECH_ENDPOINTS.length) {
-      window.alert('语音服务暂时不可用，请稍后再试。');
-      resetPlayer();
+      failSpeech(answered ? '语音服务暂时不可用，请稍后再试。' : site.scriptMode.shown(NEEDS_NETWORK));
       return;
     }
     var address = SPEECH_ENDPOINTS[index];
     var request = JSON.parse(JSON.stringify(SPEECH_TEMPLATE));
     request.input = text;
+    var answer = null;
     fetch(address, {
       method: 'POST',
       headers: { 'Authorization': 'Bearer ' + SPEECH_TOKEN, 'Content-Type': 'application/json' },
       body: JSON.stringify(request),
     }).then(function (response) {
+      answer = response;
       if (!response.ok) throw new Error('HTTP ' + response.status);
       return response.arrayBuffer();
     }).then(function (body) {
@@ -150,7 +163,7 @@
       startPlayback();
     }, function (error) {
       console.error('接口 ' + address + ' 失败:', error);
-      requestSpeech(index + 1, text);
+      requestSpeech(index + 1, text, answered || answer !== null);
     });
   }
 
@@ -172,12 +185,16 @@
       window.alert('正文内容太少，无法播报。');
       return;
     }
+    if (navigator.onLine === false) {
+      window.alert(site.scriptMode.shown(NEEDS_NETWORK));
+      return;
+    }
     // Playing inside the click lets the web view play the same element later, without a gesture.
     player.audio.src = WARM_UP_CLIP;
     Promise.resolve(player.audio.play()).then(null, function () { console.log('预热静音忽略'); });
     player.loading = true;
     showPlayerState();
-    requestSpeech(0, text);
+    requestSpeech(0, text, false);
   }
 
   // The toolbar's button, once the book runtime has started.

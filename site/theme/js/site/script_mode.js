@@ -17,6 +17,12 @@
     return converters[mode] || null;
   }
 
+  // `text`, written in simplified characters, as the reader's script mode shows it.
+  function shown(text) {
+    var convert = stored() === 'tw' ? converter('tw') : null;
+    return convert ? convert(text) : text;
+  }
+
   function libraryAddress() {
     return site.themeFolder() + 'full.js';
   }
@@ -140,5 +146,7 @@
     }
   }
 
-  site.scriptMode = { stored: stored, converter: converter, applyStored: applyStored, addButton: addButton };
+  site.scriptMode = {
+    stored: stored, converter: converter, shown: shown, applyStored: applyStored, addButton: addButton,
+  };
 })(window.quenlorSite);
