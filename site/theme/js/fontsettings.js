@@ -59,6 +59,24 @@ require(['gitbook', 'jquery'], function (gitbook, $) {
       book.removeClass(prefixedClasses('color-theme-'));
       book.addClass('color-theme-' + fontState.theme);
     }
+    markChoices();
+  }
+
+  // The dropdown shows what is in effect: the size as a step of five, the family and theme
+  // buttons in use marked (and announced as pressed).
+  function markChoices() {
+    var menu = $('.book-header .font-settings .dropdown-menu');
+    if (!menu.length) return;
+    var now = menu.find('.font-size-now');
+    if (!now.length) now = $('<div class="font-size-now"></div>').prependTo(menu);
+    now.text('字号 ' + (fontState.size + 1) + ' / ' + (MAX_SIZE + 1));
+    var rows = menu.find('.buttons');
+    [[rows.eq(1), fontState.family], [rows.eq(2), fontState.theme]].forEach(function (row) {
+      row[0].find('.button').each(function (index) {
+        var current = index === row[1];
+        $(this).toggleClass('is-current', current).attr('aria-pressed', current ? 'true' : 'false');
+      });
+    });
   }
 
   function saveState() {
@@ -126,6 +144,7 @@ require(['gitbook', 'jquery'], function (gitbook, $) {
     if (buttonId !== null) gitbook.toolbar.removeButton(buttonId);
     createButton();
     alignMenu();
+    markChoices();
   }
 
   gitbook.events.bind('start', function (event, config) {
@@ -141,7 +160,10 @@ require(['gitbook', 'jquery'], function (gitbook, $) {
   });
 
   // The toolbar re-creates every button on a page change (its handler was bound first).
-  gitbook.events.bind('page.change', alignMenu);
+  gitbook.events.bind('page.change', function () {
+    alignMenu();
+    markChoices();
+  });
 
   gitbook.fontsettings = {
     enlargeFontSize: enlargeFontSize,

@@ -6,9 +6,16 @@
   var KEYS = [
     ['←  →', '上一篇 / 下一篇'],
     ['/  s', '搜索'],
-    ['Esc', '关闭搜索或本窗'],
+    ['Esc', '关闭搜索、阅读设置或本窗'],
     ['f', '阅读设置（字号、字体、颜色）'],
     ['?', '显示本窗'],
+  ];
+  // The toolbar's controls, named as their tooltips name them (site.toolbar).
+  var CONTROLS = [
+    ['目录', '显示或收起左侧目录'],
+    ['繁/简', '在简体与繁体之间切换'],
+    ['语音播报', '朗读本页；再按一次停止'],
+    ['阅读设置', '字号、字体与颜色（白、黄、夜）'],
   ];
   var help = null;
 
@@ -16,16 +23,34 @@
     if (help) help.removeClass('visible');
   }
 
+  function listOf(rows) {
+    var list = $('<dl></dl>');
+    rows.forEach(function (row) {
+      list.append($('<dt></dt>').text(row[0]), $('<dd></dd>').text(row[1]));
+    });
+    return list;
+  }
+
+  // The program's version comes from the reader's application module; in a plain browser there
+  // is no bridge and the line stays away.
+  function showVersion(overlay) {
+    var bridge = window.__QUENLOR__;
+    if (!bridge || typeof bridge.invoke !== 'function') return;
+    Promise.resolve(bridge.invoke('app:version', {})).then(function (version) {
+      if (typeof version !== 'string' || !version) return;
+      overlay.append($('<p class="keys-version"></p>').text('版本 ' + version));
+    }, function (error) {
+      console.error('无法读取版本:', error);
+    });
+  }
+
   function toggleHelp() {
     if (!help) {
       help = $('<div id="keys-overlay" role="dialog" aria-label="快捷键"></div>');
-      var list = $('<dl></dl>');
-      KEYS.forEach(function (row) {
-        list.append($('<dt></dt>').text(row[0]), $('<dd></dd>').text(row[1]));
-      });
-      help.append($('<h2></h2>').text('快捷键'), list);
+      help.append($('<h2></h2>').text('快捷键'), listOf(KEYS), $('<h2></h2>').text('按钮'), listOf(CONTROLS));
       help.on('click', closeHelp);
       $(document.body).append(help);
+      showVersion(help);
     }
     help.toggleClass('visible');
   }

@@ -57,5 +57,6 @@
   site.shortcuts.bind();
   queue.push(site.readAloud.addButton);
   queue.push(site.scriptMode.addButton);
+  queue.push(site.toolbar.bind);
   site.navigation.bindHeaderHiding();
 })(window.quenlorSite);
