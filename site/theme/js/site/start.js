@@ -28,6 +28,8 @@
       basePath: '.',
       config: { pluginsConfig: { fontsettings: { theme: 'white', family: 'sans', size: 2 } } },
     });
+    // The runtime has laid the sidebar out itself now (website.css, `.with-summary`).
+    if (site.earlySidebar) site.earlySidebar.done();
     var target = site.navigation.fragmentTarget();
     if (target) target.scrollIntoView();
     else body.scrollTop(top);

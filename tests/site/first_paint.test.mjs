@@ -1,0 +1,57 @@
+// The page's first painted frame already has its sidebar: a probe injected before the page's
+// own scripts records the layout in every animation frame, and the frame that the first paint
+// belongs to (the last one begun before it) must show the sidebar open and the text beside it.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { siteWithDayPage } from './harness.mjs';
+
+const shared = siteWithDayPage();
+
+function probe() {
+  window.frames_ = [];
+  const record = (time) => {
+    const summary = document.querySelector('.book-summary');
+    const body = document.querySelector('.book-body');
+    window.frames_.push({
+      time,
+      summary: summary ? summary.getBoundingClientRect().left : null,
+      body: body ? body.getBoundingClientRect().left : null,
+    });
+    if (window.frames_.length < 600) requestAnimationFrame(record);
+  };
+  requestAnimationFrame(record);
+}
+
+async function framesAfterLoad(address, viewport) {
+  const context = await shared.site.browser.newContext({ viewport });
+  await context.addInitScript(probe);
+  const page = await context.newPage();
+  await page.goto(shared.site.origin + address);
+  await page.waitForSelector('.opencc-btn');
+  await page.waitForTimeout(100);  // a few frames after the start, for the check that nothing moves
+  const result = await page.evaluate(() => ({
+    firstPaint: performance.getEntriesByName('first-paint')[0]?.startTime,
+    frames: window.frames_,
+  }));
+  await context.close();
+  return result;
+}
+
+test('the first painted frame already shows the sidebar, and nothing moves after it', async () => {
+  const cases = [
+    { name: 'home, wide', address: '/', viewport: { width: 1280, height: 800 }, summary: 0, body: 300 },
+    { name: 'day page, wide', address: shared.day, viewport: { width: 1280, height: 800 }, summary: 0, body: 300 },
+    { name: 'day page, narrow', address: shared.day, viewport: { width: 500, height: 800 }, summary: -500, body: 0 },
+  ];
+  for (const { name, address, viewport, summary, body } of cases) {
+    const { firstPaint, frames } = await framesAfterLoad(address, viewport);
+    assert.ok(firstPaint > 0, `${name}: the first paint is reported`);
+    const painted = frames.filter((frame) => frame.time <= firstPaint).pop();
+    assert.ok(painted, `${name}: a frame before the first paint`);
+    const from = frames.indexOf(painted);
+    for (const frame of frames.slice(from)) {
+      assert.deepEqual([frame.summary, frame.body], [summary, body],
+        `${name}: frame at ${frame.time} (first paint ${firstPaint})`);
+    }
+  }
+});
