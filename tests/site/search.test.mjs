@@ -171,3 +171,40 @@ test('searching ahead leaves the results as the kit alone finds them', async () 
     assert.deepEqual(ahead, alone, how);
   }
 });
+
+// Lessons of the same name recur across series: a day page's result names its series, as the
+// menu names it; and the overlay reopened, on the same page or on the one a result led to,
+// comes back with the last query and its results.
+test('results name their series; the reopened overlay keeps the last query and its results', async () => {
+  const page = await open('/');
+  await page.click('#trigger-search');
+  const count = await search(page, WORD);
+  assert.ok(count > 0);
+  const titled = () => page.$$eval('#search .pagefind-ui__result', (items) =>
+    items.map((item) => item.querySelector('.pagefind-ui__result-link')).map((link) => {
+      const series = link.getAttribute('href').match(/^\/zelk\/([^/]+)\//)?.[1];
+      const menu = series && [...document.querySelectorAll('.book-summary a')]
+        .find((entry) => entry.getAttribute('href') === `/zelk/${series}`);
+      return { title: link.textContent.trim(), series: menu ? menu.textContent.trim() : null };
+    }));
+  await page.waitForFunction(() => !document.querySelector('#search .pagefind-ui__result .pagefind-ui__loading'));
+  const first = await titled();
+  const days = first.filter((result) => result.series);
+  assert.ok(days.length > 0);
+  for (const { title, series } of days) assert.ok(title.endsWith(` · ${series}`), title);
+
+  const shown = async () => ({ query: await page.inputValue(FIELD), results: await shownResults(page) });
+  const before = await shown();
+  await page.keyboard.press('Escape');
+  assert.equal(await overlayShown(page), false);
+  await page.click('#trigger-search');
+  assert.deepEqual(await shown(), before);
+
+  const link = page.locator('.pagefind-ui__result-title .pagefind-ui__result-link').first();
+  const target = new URL(await link.getAttribute('href'), shared.site.origin).pathname;
+  await follow(page, link, (url) => url.pathname === target);
+  await page.keyboard.press('s');
+  assert.equal(await overlayShown(page), true);
+  await page.locator('.pagefind-ui__message').filter({ hasText: new RegExp(`找到.*${WORD}`) }).waitFor();
+  assert.deepEqual(await shown(), before);
+});

@@ -23,10 +23,30 @@
     return $('#search-overlay').hasClass('visible');
   }
 
+  // The overlay comes back with the reader's last query and its results, on this page or the
+  // next one that a result led to.
   function open() {
     $('#search-overlay').addClass('visible');
-    $('#search .pagefind-ui__search-input').focus();
+    var field = $('#search .pagefind-ui__search-input');
+    var last = site.storage.get(site.storage.keys.lastSearch);
+    if (searchUi && last && !field.val()) searchUi.triggerSearch(last);
+    field.focus();
     warmUp();
+  }
+
+  // A day page's series, named as the menu names it, from the page's address
+  // ("/zelk/<series>/<lesson>/<day>.html", with the words to mark after it): lessons of the same name recur across series.
+  function seriesName(address) {
+    var match = /^\/zelk\/([^/]+)\/[^/]+\/\d+\.html(?:[?#]|$)/.exec(address || '');
+    if (!match) return '';
+    var link = $('.book-summary a').filter(function () { return this.getAttribute('href') === '/zelk/' + match[1]; });
+    return $.trim(link.first().text());
+  }
+
+  function labelSeries(result) {
+    var series = seriesName(result.url);
+    if (series && result.meta && result.meta.title) result.meta.title += ' · ' + series;
+    return result;
   }
 
   function close() {
@@ -116,6 +136,7 @@
         showImages: false,
         highlightParam: site.searchMarks.PARAM,
         processTerm: simplifiedQuery,
+        processResult: labelSeries,
       });
     } catch (error) {
       console.error('搜索组件加载失败:', error);
@@ -124,7 +145,10 @@
     $('#trigger-search').on('click', open);
     // A reader who points at the search field or tabs to it is about to search: a head start.
     $('#book-search-input').on('mouseenter focusin', warmUp);
-    $('#search').on('input', '.pagefind-ui__search-input', function () { searchAhead(this.value); });
+    $('#search').on('input', '.pagefind-ui__search-input', function () {
+      site.storage.set(site.storage.keys.lastSearch, this.value);
+      searchAhead(this.value);
+    });
     $('#book-search-input form').on('submit', function (event) { event.preventDefault(); });
     $('#close-search-btn').on('click', close);
     overlay.on('click', function (event) { if (event.target === this) close(); });

@@ -13,6 +13,7 @@
       sidebarScroll: 'sidebarScrollPos',
       pageScroll: function (path) { return 'scrollPos-' + path; },
       scriptMode: 'gitbook-opencc-mode',
+      lastSearch: 'searchLastQuery',
     },
     get: function (key) {
       try { return window.localStorage.getItem(key); } catch (e) { return null; }
