@@ -138,10 +138,13 @@
   }
 
   // `answered` says whether any endpoint gave an answer (an HTTP error); when none did, every
-  // request failed on the network and the reader is told to connect rather than to wait.
+  // request failed on the network (offline, they all do at once) and the reader is told to
+  // connect rather than to wait. The requests are tried even when the browser believes it is
+  // offline: its belief can be wrong, and a request that fails costs nothing.
   function requestSpeech(index, text, answered) {
     if (index >= SPEECH_ENDPOINTS.length) {
-      failSpeech(answered ? '语音服务暂时不可用，请稍后再试。' : site.scriptMode.shown(NEEDS_NETWORK));
+      var offline = !answered || navigator.onLine === false;
+      failSpeech(offline ? site.scriptMode.shown(NEEDS_NETWORK) : '语音服务暂时不可用，请稍后再试。');
       return;
     }
     var address = SPEECH_ENDPOINTS[index];
@@ -183,10 +186,6 @@
     var text = $.trim(pageText());
     if (Array.from(text).length < MIN_TEXT_LENGTH) {
       window.alert('正文内容太少，无法播报。');
-      return;
-    }
-    if (navigator.onLine === false) {
-      window.alert(site.scriptMode.shown(NEEDS_NETWORK));
       return;
     }
     // Playing inside the click lets the web view play the same element later, without a gesture.
