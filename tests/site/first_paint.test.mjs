@@ -1,6 +1,7 @@
-// The page's first painted frame already has its sidebar: a probe injected before the page's
-// own scripts records the layout in every animation frame, and the frame that the first paint
-// belongs to (the last one begun before it) must show the sidebar open and the text beside it.
+// The page's first painted frame already has its sidebar, or not, as the runtime will lay it
+// out: a probe injected before the page's own scripts records the layout in every animation
+// frame, and from the frame that the first paint belongs to (the last one begun before it) on,
+// every frame must show the sidebar and the text where they end up.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { siteWithDayPage } from './harness.mjs';
@@ -22,8 +23,10 @@ function probe() {
   requestAnimationFrame(record);
 }
 
-async function framesAfterLoad(address, viewport) {
+async function framesAfterLoad(address, viewport, sidebar) {
   const context = await shared.site.browser.newContext({ viewport });
+  // The runtime's record of the reader's sidebar choice, a JSON boolean under its store's prefix.
+  if (sidebar !== undefined) await context.addInitScript((value) => localStorage.setItem(':sidebar', value), sidebar);
   await context.addInitScript(probe);
   const page = await context.newPage();
   await page.goto(shared.site.origin + address);
@@ -42,9 +45,13 @@ test('the first painted frame already shows the sidebar, and nothing moves after
     { name: 'home, wide', address: '/', viewport: { width: 1280, height: 800 }, summary: 0, body: 300 },
     { name: 'day page, wide', address: shared.day, viewport: { width: 1280, height: 800 }, summary: 0, body: 300 },
     { name: 'day page, narrow', address: shared.day, viewport: { width: 500, height: 800 }, summary: -500, body: 0 },
+    { name: 'day page, closed by the reader', address: shared.day, viewport: { width: 1280, height: 800 },
+      sidebar: 'false', summary: -300, body: 0 },
+    { name: 'day page, opened by the reader', address: shared.day, viewport: { width: 1280, height: 800 },
+      sidebar: 'true', summary: 0, body: 300 },
   ];
-  for (const { name, address, viewport, summary, body } of cases) {
-    const { firstPaint, frames } = await framesAfterLoad(address, viewport);
+  for (const { name, address, viewport, sidebar, summary, body } of cases) {
+    const { firstPaint, frames } = await framesAfterLoad(address, viewport, sidebar);
     assert.ok(firstPaint > 0, `${name}: the first paint is reported`);
     const painted = frames.filter((frame) => frame.time <= firstPaint).pop();
     assert.ok(painted, `${name}: a frame before the first paint`);
