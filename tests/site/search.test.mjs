@@ -195,7 +195,8 @@ test('results name their series; the reopened overlay keeps the last query and i
 
   const shown = async () => ({ query: await page.inputValue(FIELD), results: await shownResults(page) });
   const before = await shown();
-  await page.keyboard.press('Escape');
+  // Closed by its button (Escape in the field empties the query first, and keeps nothing).
+  await page.click('#close-search-btn');
   assert.equal(await overlayShown(page), false);
   await page.click('#trigger-search');
   assert.deepEqual(await shown(), before);

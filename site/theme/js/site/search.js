@@ -49,8 +49,11 @@
     return result;
   }
 
+  // What the field holds as the overlay closes is the query kept: Escape in the field has
+  // emptied it by then, and an emptied field keeps nothing.
   function close() {
     $('#search-overlay').removeClass('visible');
+    site.storage.set(site.storage.keys.lastSearch, $('#search .pagefind-ui__search-input').val() || '');
   }
 
   // The folder of the kit's engine: search/pagefind.js beside the site's script (search_ahead.js
