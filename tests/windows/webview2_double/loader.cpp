@@ -52,6 +52,16 @@ BOOL CALLBACK close_dialog(HWND hwnd, LPARAM found) {
   wchar_t class_name[64] = {};
   GetClassNameW(hwnd, class_name, 64);
   if (process != GetCurrentProcessId() || std::wstring(class_name) != L"#32770" || !IsWindowVisible(hwnd)) return TRUE;
+  // Read on the second look, as a person would: the program may still be naming its buttons
+  // in the moment the box becomes visible.
+  static HWND first_seen = nullptr;
+  static HWND answered = nullptr;  // may stay visible for a moment after its button is pressed
+  if (hwnd == answered) return TRUE;
+  if (std::exchange(first_seen, hwnd) != hwnd) {
+    *reinterpret_cast<bool*>(found) = true;
+    return FALSE;
+  }
+  first_seen = nullptr;
   wchar_t title[256] = {};
   GetWindowTextW(hwnd, title, 256);
   wchar_t text[2048] = {};
@@ -59,11 +69,23 @@ BOOL CALLBACK close_dialog(HWND hwnd, LPARAM found) {
   std::string flat = utf8(text);
   for (char& c : flat)
     if (c == '\n' || c == '\r') c = ' ';
-  note("dialog title=%s text=%s", utf8(title).c_str(), flat.c_str());
+  std::string buttons;
+  for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t child_class[64] = {};
+    GetClassNameW(child, child_class, 64);
+    if (_wcsicmp(child_class, L"Button") != 0 || !IsWindowVisible(child)) continue;
+    wchar_t label[128] = {};
+    GetWindowTextW(child, label, 128);
+    buttons += (buttons.empty() ? "" : ",") + utf8(label);
+  }
+  note("dialog title=%s text=%s buttons=%s", utf8(title).c_str(), flat.c_str(), buttons.c_str());
   PostMessageW(hwnd, WM_COMMAND, IDOK, 0);
+  answered = hwnd;
   *reinterpret_cast<bool*>(found) = true;
   return FALSE;
 }
+
+}  // namespace
 
 void watch_for_dialog() {
   static bool watching = false;
@@ -77,6 +99,8 @@ void watch_for_dialog() {
     }
   }).detach();
 }
+
+namespace {
 
 const ICoreWebView2EnvironmentVtbl& environment_table() {
   static const auto table = [] {
