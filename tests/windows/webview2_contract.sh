@@ -99,7 +99,7 @@ case $case_name in
     export QUENLOR_WEBVIEW2_SESSION="get /static/themes/o/js/book.js; invoke app:version {};
       message app:version {}; invoke-without-origin app:version {}; message-without-token app:version {};
       invoke open_url {\"url\":\"https://outside.example/\"}; settle;
-      alert The copy is saved; settle; confirm Install now?; settle;
+      alert The copy is saved; settle; confirm Install now?; settle; confirm-cancelled Install later?; settle;
       invoke window:set_theme {\"theme\":\"dark\"}; invoke window:set_theme {\"theme\":\"light\"};
       page https://outside.example/; invoke app:version {}; message app:version {};
       new-window https://outside.example/other; close"
@@ -130,6 +130,8 @@ case $case_name in
       has ' dialog title=Quenlor text=Install now\? buttons=确定,取消$'
     check "the page hears the alert closed and the confirmation accepted, from the UI thread" \
       test "$(grep -cE '^ui [0-9]+ script dialog answered kind=(alert|confirm) accepted=1' "$log")" -eq 2
+    check "a confirmation answered with 取消 is not accepted" \
+      matches "$(after_step 'confirm-cancelled Install later?' 'Accept|script dialog answered')" 'accepted=0'
     check "the night theme answered" matches "$(answer_to 'invoke window:set_theme {"theme":"dark"}')" 'status=200 '
     check "and darkens the web view's own parts" \
       test -n "$(after_step 'invoke window:set_theme {"theme":"dark"}' 'Profile.put_PreferredColorScheme dark')"

@@ -68,8 +68,9 @@ void raise_script_dialog(View& view, bool confirm, const std::wstring& message);
 int unanswered_dialogs();
 
 // Reads every dialog the program shows into the log (title, text, buttons) and presses its OK
-// button, so that no case waits for a person.
+// button (Cancel on the next one after cancel_next_dialog()), so that no case waits for a person.
 void watch_for_dialog();
+void cancel_next_dialog();
 
 // The scripted session (QUENLOR_WEBVIEW2_SESSION), started once the first page has loaded.
 void start_session();

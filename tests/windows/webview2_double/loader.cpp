@@ -4,6 +4,7 @@
 // program shows is read into the log and closed, so that no case waits for a person.
 #include "double.hpp"
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -45,7 +46,10 @@ const char* setting(const char* name) {
   return value ? value : "";
 }
 
-// Reads the program's dialog (title and text) into the log and presses its first button.
+// The button the watcher presses on the next dialog: OK unless a step asks otherwise.
+std::atomic<int> next_button{IDOK};
+
+// Reads the program's dialog (title, text, buttons) into the log and presses a button.
 BOOL CALLBACK close_dialog(HWND hwnd, LPARAM found) {
   DWORD process = 0;
   GetWindowThreadProcessId(hwnd, &process);
@@ -79,13 +83,15 @@ BOOL CALLBACK close_dialog(HWND hwnd, LPARAM found) {
     buttons += (buttons.empty() ? "" : ",") + utf8(label);
   }
   note("dialog title=%s text=%s buttons=%s", utf8(title).c_str(), flat.c_str(), buttons.c_str());
-  PostMessageW(hwnd, WM_COMMAND, IDOK, 0);
+  PostMessageW(hwnd, WM_COMMAND, next_button.exchange(IDOK), 0);
   answered = hwnd;
   *reinterpret_cast<bool*>(found) = true;
   return FALSE;
 }
 
 }  // namespace
+
+void cancel_next_dialog() { next_button = IDCANCEL; }
 
 void watch_for_dialog() {
   static bool watching = false;

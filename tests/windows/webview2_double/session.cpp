@@ -9,6 +9,7 @@
 //   new-window URL                 the page asks for a new window
 //   settle                         waits until every deferred request and dialog has been answered
 //   alert TEXT, confirm TEXT       the page shows an alert or asks for a confirmation
+//   confirm-cancelled TEXT         a confirmation the reader answers with Cancel
 //   focus-elsewhere, focus-back    another window takes the focus; the reader's takes it back
 //   move DX DY                     the reader's window moves
 //   resize WIDTH HEIGHT            the reader's window takes that outer size
@@ -130,8 +131,9 @@ bool run(const std::string& step) {
     focus_back();
   } else if (verb == "move") {
     move_by(std::atoi(first.c_str()), std::atoi(second.c_str()));
-  } else if (verb == "alert" || verb == "confirm") {
-    raise_script_dialog(main_view(), verb == "confirm", wide(step.substr(step.find(' ') + 1)));
+  } else if (verb == "alert" || verb == "confirm" || verb == "confirm-cancelled") {
+    if (verb == "confirm-cancelled") cancel_next_dialog();
+    raise_script_dialog(main_view(), verb != "alert", wide(step.substr(step.find(' ') + 1)));
   } else if (verb == "resize") {
     SetWindowPos(main_window(), nullptr, 0, 0, std::atoi(first.c_str()), std::atoi(second.c_str()),
                  SWP_NOMOVE | SWP_NOZORDER);
