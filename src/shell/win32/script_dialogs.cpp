@@ -5,6 +5,8 @@
 #include "shell/win32/shell_state.hpp"
 #include "util/user_texts.hpp"
 
+#include <string_view>
+
 namespace quenlor::shell::win32 {
 namespace {
 
@@ -17,8 +19,10 @@ using ScriptDialogOpening =
 HHOOK button_hook = nullptr;
 
 LRESULT CALLBACK name_buttons(int code, WPARAM wparam, LPARAM lparam) {
-  if (code == HCBT_ACTIVATE) {
-    auto* box = reinterpret_cast<HWND>(wparam);
+  auto* box = reinterpret_cast<HWND>(wparam);
+  wchar_t class_name[16] = {};
+  // Another of the thread's windows may be activated first: only the box's buttons are renamed.
+  if (code == HCBT_ACTIVATE && GetClassNameW(box, class_name, 16) && std::wstring_view(class_name) == L"#32770") {
     SetDlgItemTextW(box, IDOK, platform::win32::widen(texts::kDialogOk).c_str());
     SetDlgItemTextW(box, IDCANCEL, platform::win32::widen(texts::kDialogCancel).c_str());
     UnhookWindowsHookEx(std::exchange(button_hook, nullptr));

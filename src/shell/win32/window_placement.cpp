@@ -41,7 +41,9 @@ std::optional<WindowPlacement> saved_placement(const Window& window) {
 
 void follow_placement(Window& window, UINT message, WPARAM wparam) {
   if (!window.placement) return;
-  if (message == WM_SIZE && wparam != SIZE_MINIMIZED) window.placement->maximized = wparam == SIZE_MAXIMIZED;
+  if (message == WM_SIZE && (wparam == SIZE_RESTORED || wparam == SIZE_MAXIMIZED)) {
+    window.placement->maximized = wparam == SIZE_MAXIMIZED;
+  }
   // A maximised or minimised window keeps the frame it will return to.
   if (IsZoomed(window.hwnd) || IsIconic(window.hwnd)) return;
   RECT outer{};
