@@ -4,8 +4,8 @@
 # with its thread and plays a page's part; the checks read that log, standard error and the exit
 # status. The prefix is the tests' own, because the cases change its screen scaling (LogPixels).
 #   webview2_contract.sh <wine-run> <quenlor.exe> <stand-in WebView2Loader.dll> <prefix> <case>
-# Cases: session, geometry (five screens and scalings), runtime-missing, creation-retry,
-# creation-fails.
+# Cases: session, geometry (five screens and scalings), placement (kept between runs),
+# runtime-missing, creation-retry, creation-fails.
 set -uo pipefail
 wine_run=$1
 exe=$2
@@ -41,16 +41,23 @@ answer_to() {
 }
 matches() { grep -qE -- "$2" <<<"$1"; }
 
+# Where window "main"'s placement is kept between runs; every run but the placement case's starts
+# without it, as a first start.
+placement_file() { compgen -G "$WINEPREFIX/drive_c/users/*/AppData/Local/com.zelk.desktop/window-main"; }
+keep_placement=0
+
 # run_reader WIDTH HEIGHT DPI: one run of the reader on a screen of that size at that scaling
 # (96 = 100 %); sets $log, $status and $stderr_text.
 run_reader() {
+  [ "$keep_placement" = 1 ] || placement_file | xargs -r rm -f
   "$wine_run" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$3" /f >/dev/null 2>&1
   # A new display for every run: Wine's desktop process, bound to the last one, must end first.
   "$wineserver" -k 2>/dev/null
   "$wineserver" -w 2>/dev/null
-  log=$work/calls-$1x$2-$3.log
+  runs=$((${runs:-0} + 1))
+  log=$work/calls-$runs-$1x$2-$3.log
   : >"$log"
-  local error=$work/stderr-$1x$2-$3.txt
+  local error=$work/stderr-$runs-$1x$2-$3.txt
   QUENLOR_WEBVIEW2_LOG="Z:${log//\//\\}" timeout 180 xvfb-run -a -s "-screen 0 $1x$2x24" \
     bash -c 'QUENLOR_WINE_DISPLAY=$DISPLAY "$0" "$1" 2>"$2" >/dev/null' "$wine_run" "$work/app/quenlor.exe" "$error"
   status=$?
@@ -70,11 +77,30 @@ window_inside_work_area() {
   [ "$l" -ge "$wl" ] && [ "$t" -ge "$wt" ] && [ "$r" -le "$wr" ] && [ "$b" -le "$wb" ] && [ "$dpi" -eq "$1" ]
 }
 
+# The window's outer rectangle ("left,top,right,bottom") in the log's geometry line $1 (1 = first).
+window_rect() { grep 'geometry window=' "$log" | sed -n "${1}p" | sed -E 's/.*window=([-0-9,]+) .*/\1/'; }
+# The window is centred in its work area (to a pixel of rounding).
+centred() {
+  local line
+  line=$(grep -m1 'geometry window=' "$log") || return 1
+  read -r l t r b wl wt wr wb < <(sed -E 's/.*window=([-0-9]+),([-0-9]+),([-0-9]+),([-0-9]+) work=([-0-9]+),([-0-9]+),([-0-9]+),([-0-9]+) .*/\1 \2 \3 \4 \5 \6 \7 \8/' <<<"$line")
+  local dx=$(((l - wl) - (wr - r))) dy=$(((t - wt) - (wb - b)))
+  [ "${dx#-}" -le 1 ] && [ "${dy#-}" -le 1 ]
+}
+window_size() {
+  local rect
+  rect=$(window_rect 1)
+  IFS=, read -r l t r b <<<"$rect"
+  [ $((r - l)) -eq "$1" ] && [ $((b - t)) -eq "$2" ]
+}
+
 case $case_name in
   session)
     export QUENLOR_WEBVIEW2_SESSION="get /static/themes/o/js/book.js; invoke app:version {};
       message app:version {}; invoke-without-origin app:version {}; message-without-token app:version {};
       invoke open_url {\"url\":\"https://outside.example/\"}; settle;
+      alert The copy is saved; settle; confirm Install now?; settle; confirm-cancelled Install later?; settle;
+      invoke window:set_theme {\"theme\":\"dark\"}; invoke window:set_theme {\"theme\":\"light\"};
       page https://outside.example/; invoke app:version {}; message app:version {};
       new-window https://outside.example/other; close"
     run_reader 1920 1080 144
@@ -94,9 +120,23 @@ case $case_name in
     check "open_url answered from a worker through a deferral completed on the UI thread" \
       before 'WebResourceRequestedEventArgs.GetDeferral' 'ui [0-9]+ Deferral.Complete'
     check "open_url made a second web view" test "$(grep -c 'Environment.CreateCoreWebView2Controller' "$log")" -eq 2
-    check "an outside page's invoke refused" \
-      matches "$(answer_to 'page https://outside.example/')" 'status=400 .*allow-origin=https://outside.example '
+    check "an outside page's invoke refused, its answer readable by the site origin alone" \
+      matches "$(answer_to 'page https://outside.example/')" 'status=400 .*allow-origin=http://quenlor.localhost '
     check "an outside page's channel message gets no answer" lacks '"id":3'
+    check "the web engine's own script dialogs off" has 'Settings.put_AreDefaultScriptDialogsEnabled 0'
+    check "an alert: the program's dialog, titled Quenlor, with only 确定" \
+      has ' dialog title=Quenlor text=The copy is saved buttons=确定$'
+    check "a confirmation: the program's dialog with 确定 and 取消" \
+      has ' dialog title=Quenlor text=Install now\? buttons=确定,取消$'
+    check "the page hears the alert closed and the confirmation accepted, from the UI thread" \
+      test "$(grep -cE '^ui [0-9]+ script dialog answered kind=(alert|confirm) accepted=1' "$log")" -eq 2
+    check "a confirmation answered with 取消 is not accepted" \
+      matches "$(after_step 'confirm-cancelled Install later?' 'Accept|script dialog answered')" 'accepted=0'
+    check "the night theme answered" matches "$(answer_to 'invoke window:set_theme {"theme":"dark"}')" 'status=200 '
+    check "and darkens the web view's own parts" \
+      test -n "$(after_step 'invoke window:set_theme {"theme":"dark"}' 'Profile.put_PreferredColorScheme dark')"
+    check "another theme returns them to light" \
+      test -n "$(after_step 'invoke window:set_theme {"theme":"light"}' 'Profile.put_PreferredColorScheme light')"
     check "no new window opened for a page" has 'NewWindowRequested handled=1'
     check "every WebView2 call and release on the UI thread" ui_thread_only
     check "every object released: web views closed" test "$(grep -c 'Controller.Close' "$log")" -eq 2
@@ -118,6 +158,28 @@ case $case_name in
       check "$width x $height: and shown again" test -n "$(after_step restore 'Controller.put_IsVisible 1')"
       check "$width x $height: status 0 on close" test "$status" -eq 0
     done
+    ;;
+  placement)
+    export QUENLOR_WEBVIEW2_SESSION="geometry; move 100 60; resize 1000 640; geometry; close"
+    run_reader 1920 1080 96
+    check "the first start: centred in the work area" centred
+    moved=$(window_rect 2)
+    keep_placement=1
+    export QUENLOR_WEBVIEW2_SESSION="geometry; maximize; close"
+    run_reader 1920 1080 96
+    check "the window reopens where it was closed, at its size ($moved)" test "$(window_rect 1)" = "$moved"
+    check "the placement kept as one line of text" \
+      grep -qxE -- '-?[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ 1' "$(placement_file)"
+    export QUENLOR_WEBVIEW2_SESSION="geometry; restore; geometry; move 700 400; close"
+    run_reader 1920 1080 96
+    check "closed maximised: reopens maximised" grep -q 'geometry window=.* maximized=1' "$log"
+    check "and restores to the frame it had" test "$(window_rect 2)" = "$moved"
+    export QUENLOR_WEBVIEW2_SESSION="geometry; close"
+    run_reader 1366 768 96
+    check "closed partly off a larger screen: reopens inside the smaller one's work area" window_inside_work_area 96
+    check "at the size it was closed at" window_size 1000 640
+    check "status 0 on close" test "$status" -eq 0
+    placement_file | xargs -r rm -f
     ;;
   runtime-missing)
     export QUENLOR_WEBVIEW2_RUNTIME=missing QUENLOR_WEBVIEW2_SESSION=close

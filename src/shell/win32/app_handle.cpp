@@ -102,6 +102,15 @@ class WebView2AppHandle final : public AppHandle {
                            });
   }
 
+  Result<void> set_window_theme(std::string_view label, bool dark) override {
+    return on_main<Result<void>>(Failure{kLoopGone}, [label = std::string(label), dark]() -> Result<void> {
+      Window* window = state().find(label);
+      if (!window) return Failure{std::string(texts::kNoSuchWindow)};
+      apply_window_theme(*window, dark);
+      return {};
+    });
+  }
+
   std::string engine_version() override { return runtime_version(); }
 
   void clean_up() override {

@@ -130,6 +130,7 @@ int run(Application application) {
   shell.core.emplace(std::move(application), make_app_handle(), webview2_facts());
 
   environment_start.user_data_folder = folder.value();
+  shell.data_folder = folder.value();
   environment_start.give_up_at = GetTickCount64() + kCreationPatienceMs;
   start_environment();
 

@@ -3,6 +3,7 @@
 // environment and the windows by label.
 
 #include "shell/core/shell_core.hpp"
+#include "shell/core/window_placement.hpp"
 #include "shell/win32/com.hpp"
 #include "shell/win32/loader.hpp"
 #include "site/resolver.hpp"
@@ -31,6 +32,7 @@ struct Window {
   ComPtr<ICoreWebView2Controller> controller;
   ComPtr<ICoreWebView2> view;
   std::vector<std::string> pending_scripts;  // asked for before the first document was there
+  std::optional<WindowPlacement> placement;  // kept between runs when the window asks for it
 };
 
 // A bridge request whose answer comes later: the event's arguments and deferral stay here, on
@@ -49,6 +51,7 @@ class ShellState {
   std::map<std::string, std::unique_ptr<Window>, std::less<>> windows;
   DWORD main_thread = 0;
   HWND message_window = nullptr;  // receives posted tasks
+  std::wstring data_folder;       // the user's data folder of the program (%LOCALAPPDATA%\<identifier>)
   bool ending = false;            // the clean-up step runs: closing windows no longer ends the loop
   std::map<std::uint64_t, PendingRequest> pending_requests;
   std::uint64_t next_request = 0;
@@ -94,6 +97,19 @@ void on_bridge_request(ICoreWebView2* view, ICoreWebView2WebResourceRequestedEve
 // Answers an intercepted request with a status, headers and a body.
 void respond(ICoreWebView2WebResourceRequestedEventArgs* args, int status, const std::vector<site::HttpHeader>& headers,
              const site::Bytes& body);
+
+// The pages' alerts and confirmations shown as the program's own dialogs, not the engine's.
+void use_own_script_dialogs(Window& window, ICoreWebView2Settings& settings);
+
+// The window's frame and the web view's scroll bars dark or light, following the site's theme.
+void apply_window_theme(Window& window, bool dark);
+
+// A remembered window's frame from the last run, fitted to its screen; none on a first start.
+std::optional<WindowPlacement> saved_placement(const Window& window);
+// Keeps the window's restored frame and maximised state up to date from its messages.
+void follow_placement(Window& window, UINT message, WPARAM wparam);
+// Writes the window's placement for the next run (when it closes).
+void save_placement(const Window& window);
 
 // The granted "window:*" and "webview:*" state operations of `window`.
 Result<nlohmann::ordered_json> window_operation(std::string_view operation, Window& window);

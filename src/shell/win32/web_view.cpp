@@ -86,6 +86,7 @@ Result<void> configure(Window& window) {
   settings->put_AreDevToolsEnabled(FALSE);    // the configuration does not ask for them
   // The message channel: the bridge's fallback where the scheme request is refused or blocked.
   settings->put_IsWebMessageEnabled(TRUE);
+  use_own_script_dialogs(window, *settings.get());
   // Files dropped on the window never reach the page or replace it. The windowed web view
   // reports no drag events to its host, so the bridge's drag events are not sent on Windows.
   if (auto controller4 = window.controller.query<ICoreWebView2Controller4>(IID_ICoreWebView2Controller4)) {

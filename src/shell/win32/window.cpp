@@ -38,7 +38,10 @@ LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM
   auto& shell = state();
   switch (message) {
     case WM_SIZE:
-      if (Window* window = shell.find(hwnd)) follow_size(*window, wparam);
+      if (Window* window = shell.find(hwnd)) {
+        follow_size(*window, wparam);
+        follow_placement(*window, message, wparam);
+      }
       return 0;
     case WM_ACTIVATE: {
       // Keys go to the page at once after Alt+Tab, not only after a click into it. The default
@@ -52,9 +55,10 @@ LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM
       return 0;
     case WM_MOVE:
     case WM_MOVING:
-      // The web view places its pop-ups (the input method's candidate list above all) from this.
-      if (Window* window = shell.find(hwnd); window && window->controller) {
-        window->controller->NotifyParentWindowPositionChanged();
+      if (Window* window = shell.find(hwnd)) {
+        // The web view places its pop-ups (the input method's candidate list above all) from this.
+        if (window->controller) window->controller->NotifyParentWindowPositionChanged();
+        if (message == WM_MOVE) follow_placement(*window, message, wparam);
       }
       return DefWindowProcW(hwnd, message, wparam, lparam);
     case WM_DPICHANGED: {
@@ -65,6 +69,7 @@ LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM
       return 0;
     }
     case WM_DESTROY:
+      if (const Window* window = shell.find(hwnd)) save_placement(*window);
       shell.forget(hwnd);
       return 0;
     default:
@@ -174,13 +179,23 @@ void ShellState::create_window(const WindowOptions& options, std::function<void(
   window->label = options.label;
   window->url = options.url;
 
-  const OuterRect outer = outer_rect_for(options);
+  // A remembered window reopens where it was closed; its first start is placed as configured.
+  const auto saved = options.remember_placement ? saved_placement(*window) : std::nullopt;
+  OuterRect outer = outer_rect_for(options);
+  if (saved) outer = {saved->frame.x, saved->frame.y, saved->frame.width, saved->frame.height};
+  const bool maximized = saved ? saved->maximized : options.maximized;
   const std::string& title = options.title.empty() ? core->context().package.name : options.title;
   window->hwnd =
       CreateWindowExW(0, kWindowClass, platform::win32::widen(title).c_str(), window_style(options), outer.x, outer.y,
                       outer.width, outer.height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!window->hwnd) return done(Failure{"cannot create the window: " + platform::win32::error_text(GetLastError())});
-  if (options.visible) ShowWindow(window->hwnd, options.maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+  if (options.remember_placement) {
+    RECT created{};
+    GetWindowRect(window->hwnd, &created);
+    window->placement = WindowPlacement{
+        {created.left, created.top, created.right - created.left, created.bottom - created.top}, maximized};
+  }
+  if (options.visible) ShowWindow(window->hwnd, maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
   Window& stored = *windows.emplace(options.label, std::move(window)).first->second;
   attach_web_view(stored, std::move(done));
 }

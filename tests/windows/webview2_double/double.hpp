@@ -32,6 +32,7 @@ struct View : Object {
   Handlers<ICoreWebView2ContentLoadingEventHandler> content_loading;
   Handlers<ICoreWebView2NavigationCompletedEventHandler> navigation_completed;
   Handlers<ICoreWebView2WebMessageReceivedEventHandler> message_received;
+  Handlers<ICoreWebView2ScriptDialogOpeningEventHandler> script_dialog_opening;
 };
 
 // Runs `task` later on the UI thread, after `delay_ms`, from the program's own message loop.
@@ -61,6 +62,15 @@ void commit_document(View& view, const std::wstring& uri);
 // A message posted by the document the view shows (window.chrome.webview.postMessage).
 void raise_web_message(View& view, const std::wstring& text);
 void raise_new_window(View& view, const std::wstring& uri);
+
+// A page's alert (or confirmation) with `message`; the dialogs whose answer the page still awaits.
+void raise_script_dialog(View& view, bool confirm, const std::wstring& message);
+int unanswered_dialogs();
+
+// Reads every dialog the program shows into the log (title, text, buttons) and presses its OK
+// button (Cancel on the next one after cancel_next_dialog()), so that no case waits for a person.
+void watch_for_dialog();
+void cancel_next_dialog();
 
 // The scripted session (QUENLOR_WEBVIEW2_SESSION), started once the first page has loaded.
 void start_session();

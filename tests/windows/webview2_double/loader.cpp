@@ -4,6 +4,7 @@
 // program shows is read into the log and closed, so that no case waits for a person.
 #include "double.hpp"
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -45,13 +46,26 @@ const char* setting(const char* name) {
   return value ? value : "";
 }
 
-// Reads the program's dialog (title and text) into the log and presses its first button.
+// The button the watcher presses on the next dialog: OK unless a step asks otherwise.
+std::atomic<int> next_button{IDOK};
+
+// Reads the program's dialog (title, text, buttons) into the log and presses a button.
 BOOL CALLBACK close_dialog(HWND hwnd, LPARAM found) {
   DWORD process = 0;
   GetWindowThreadProcessId(hwnd, &process);
   wchar_t class_name[64] = {};
   GetClassNameW(hwnd, class_name, 64);
   if (process != GetCurrentProcessId() || std::wstring(class_name) != L"#32770" || !IsWindowVisible(hwnd)) return TRUE;
+  // Read on the second look, as a person would: the program may still be naming its buttons
+  // in the moment the box becomes visible.
+  static HWND first_seen = nullptr;
+  static HWND answered = nullptr;  // may stay visible for a moment after its button is pressed
+  if (hwnd == answered) return TRUE;
+  if (std::exchange(first_seen, hwnd) != hwnd) {
+    *reinterpret_cast<bool*>(found) = true;
+    return FALSE;
+  }
+  first_seen = nullptr;
   wchar_t title[256] = {};
   GetWindowTextW(hwnd, title, 256);
   wchar_t text[2048] = {};
@@ -59,11 +73,25 @@ BOOL CALLBACK close_dialog(HWND hwnd, LPARAM found) {
   std::string flat = utf8(text);
   for (char& c : flat)
     if (c == '\n' || c == '\r') c = ' ';
-  note("dialog title=%s text=%s", utf8(title).c_str(), flat.c_str());
-  PostMessageW(hwnd, WM_COMMAND, IDOK, 0);
+  std::string buttons;
+  for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t child_class[64] = {};
+    GetClassNameW(child, child_class, 64);
+    if (_wcsicmp(child_class, L"Button") != 0 || !IsWindowVisible(child)) continue;
+    wchar_t label[128] = {};
+    GetWindowTextW(child, label, 128);
+    buttons += (buttons.empty() ? "" : ",") + utf8(label);
+  }
+  note("dialog title=%s text=%s buttons=%s", utf8(title).c_str(), flat.c_str(), buttons.c_str());
+  PostMessageW(hwnd, WM_COMMAND, next_button.exchange(IDOK), 0);
+  answered = hwnd;
   *reinterpret_cast<bool*>(found) = true;
   return FALSE;
 }
+
+}  // namespace
+
+void cancel_next_dialog() { next_button = IDCANCEL; }
 
 void watch_for_dialog() {
   static bool watching = false;
@@ -77,6 +105,8 @@ void watch_for_dialog() {
     }
   }).detach();
 }
+
+namespace {
 
 const ICoreWebView2EnvironmentVtbl& environment_table() {
   static const auto table = [] {

@@ -7,11 +7,15 @@
 //   message CMD ARGS               a channel message with the run's token, from the current document
 //   message-without-token CMD ARGS the same without the token
 //   new-window URL                 the page asks for a new window
-//   settle                         waits until every deferred request has been answered
+//   settle                         waits until every deferred request and dialog has been answered
+//   alert TEXT, confirm TEXT       the page shows an alert or asks for a confirmation
+//   confirm-cancelled TEXT         a confirmation the reader answers with Cancel
 //   focus-elsewhere, focus-back    another window takes the focus; the reader's takes it back
 //   move DX DY                     the reader's window moves
+//   resize WIDTH HEIGHT            the reader's window takes that outer size
+//   maximize                       the reader's window is maximised
 //   minimize, restore              the reader's window is minimised and restored
-//   geometry                       logs the window, its monitor's work area and DPI
+//   geometry                       logs the window, its monitor's work area, DPI and state
 //   close                          closes every window of the reader
 #include "double.hpp"
 
@@ -63,8 +67,8 @@ void log_geometry() {
   monitor.cbSize = sizeof monitor;
   GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor);
   const RECT& work = monitor.rcWork;
-  note("geometry window=%ld,%ld,%ld,%ld work=%ld,%ld,%ld,%ld dpi=%u", outer.left, outer.top, outer.right, outer.bottom,
-       work.left, work.top, work.right, work.bottom, GetDpiForWindow(hwnd));
+  note("geometry window=%ld,%ld,%ld,%ld work=%ld,%ld,%ld,%ld dpi=%u maximized=%d", outer.left, outer.top, outer.right,
+       outer.bottom, work.left, work.top, work.right, work.bottom, GetDpiForWindow(hwnd), IsZoomed(hwnd) ? 1 : 0);
 }
 
 void focus_elsewhere() {
@@ -102,8 +106,9 @@ bool run(const std::string& step) {
   std::string second;
   words >> verb >> first >> second;
   if (verb == "settle") {
-    if (unfinished_requests() > 0 && ++settle_ticks < 400) return false;
-    if (unfinished_requests() > 0) note("settle: %d requests never answered", unfinished_requests());
+    const int open = unfinished_requests() + unanswered_dialogs();
+    if (open > 0 && ++settle_ticks < 400) return false;
+    if (open > 0) note("settle: %d requests or dialogs never answered", open);
     settle_ticks = 0;
     return true;
   }
@@ -126,6 +131,14 @@ bool run(const std::string& step) {
     focus_back();
   } else if (verb == "move") {
     move_by(std::atoi(first.c_str()), std::atoi(second.c_str()));
+  } else if (verb == "alert" || verb == "confirm" || verb == "confirm-cancelled") {
+    if (verb == "confirm-cancelled") cancel_next_dialog();
+    raise_script_dialog(main_view(), verb != "alert", wide(step.substr(step.find(' ') + 1)));
+  } else if (verb == "resize") {
+    SetWindowPos(main_window(), nullptr, 0, 0, std::atoi(first.c_str()), std::atoi(second.c_str()),
+                 SWP_NOMOVE | SWP_NOZORDER);
+  } else if (verb == "maximize") {
+    ShowWindow(main_window(), SW_MAXIMIZE);
   } else if (verb == "minimize") {
     ShowWindow(main_window(), SW_MINIMIZE);
   } else if (verb == "restore") {

@@ -3,6 +3,8 @@
 // through WebResourceRequested and then commits it, as the browser would.
 #include "double.hpp"
 
+#include <cstddef>
+
 namespace webview2_double {
 namespace {
 
@@ -40,6 +42,7 @@ constexpr char kStatusBar[] = "put_IsStatusBarEnabled";
 constexpr char kZoomControl[] = "put_IsZoomControlEnabled";
 constexpr char kDevTools[] = "put_AreDevToolsEnabled";
 constexpr char kContextMenus[] = "put_AreDefaultContextMenusEnabled";
+constexpr char kScriptDialogs[] = "put_AreDefaultScriptDialogsEnabled";
 
 const ICoreWebView2SettingsVtbl& settings_table() {
   static const auto table = [] {
@@ -50,6 +53,7 @@ const ICoreWebView2SettingsVtbl& settings_table() {
     t.put_IsZoomControlEnabled = &put_setting<kZoomControl>;
     t.put_AreDevToolsEnabled = &put_setting<kDevTools>;
     t.put_AreDefaultContextMenusEnabled = &put_setting<kContextMenus>;
+    t.put_AreDefaultScriptDialogsEnabled = &put_setting<kScriptDialogs>;
     return t;
   }();
   return table;
@@ -133,19 +137,43 @@ bool intercepted(const View& view, const std::wstring& uri) {
   return false;
 }
 
-const ICoreWebView2Vtbl& view_table() {
+// The web view answers as ICoreWebView2_13 too, for its profile: the table is the first
+// interface's, then the later versions' slots, all unimplemented but the profile's getter.
+struct ViewTable {
+  ICoreWebView2Vtbl v;
+  void* later[(sizeof(ICoreWebView2_13Vtbl) - sizeof(ICoreWebView2Vtbl)) / sizeof(void*)];
+};
+
+struct Profile : Object {};
+
+// The colour scheme the program asks for (the site's night theme): logged.
+const ICoreWebView2ProfileVtbl& profile_table() {
   static const auto table = [] {
-    auto t = base_table<ICoreWebView2Vtbl>();
-    t.get_Settings = [](ICoreWebView2*, ICoreWebView2Settings** settings) -> HRESULT {
+    auto t = base_table<ICoreWebView2ProfileVtbl>();
+    t.put_PreferredColorScheme = [](ICoreWebView2Profile*, COREWEBVIEW2_PREFERRED_COLOR_SCHEME scheme) -> HRESULT {
+      note("Profile.put_PreferredColorScheme %s", scheme == COREWEBVIEW2_PREFERRED_COLOR_SCHEME_DARK    ? "dark"
+                                                  : scheme == COREWEBVIEW2_PREFERRED_COLOR_SCHEME_LIGHT ? "light"
+                                                                                                        : "auto");
+      return S_OK;
+    };
+    return t;
+  }();
+  return table;
+}
+
+const ViewTable& view_table() {
+  static const auto table = [] {
+    auto t = base_table<ViewTable>();
+    t.v.get_Settings = [](ICoreWebView2*, ICoreWebView2Settings** settings) -> HRESULT {
       *settings =
           as<ICoreWebView2Settings>(make_object<Settings>(settings_table(), "Settings", {&IID_ICoreWebView2Settings}));
       return S_OK;
     };
-    t.get_Source = [](ICoreWebView2* iface, LPWSTR* uri) -> HRESULT {
+    t.v.get_Source = [](ICoreWebView2* iface, LPWSTR* uri) -> HRESULT {
       *uri = co_task_text(self<View>(iface)->source);
       return S_OK;
     };
-    t.Navigate = [](ICoreWebView2* iface, LPCWSTR uri) -> HRESULT {
+    t.v.Navigate = [](ICoreWebView2* iface, LPCWSTR uri) -> HRESULT {
       auto* view = self<View>(iface);
       note("WebView.Navigate %s", utf8(uri).c_str());
       object_add_ref(view);
@@ -163,7 +191,7 @@ const ICoreWebView2Vtbl& view_table() {
       });
       return S_OK;
     };
-    t.AddScriptToExecuteOnDocumentCreated =
+    t.v.AddScriptToExecuteOnDocumentCreated =
         [](ICoreWebView2* iface, LPCWSTR script,
            ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) -> HRESULT {
       auto* view = self<View>(iface);
@@ -181,8 +209,8 @@ const ICoreWebView2Vtbl& view_table() {
       }
       return S_OK;
     };
-    t.ExecuteScript = [](ICoreWebView2*, LPCWSTR script,
-                         ICoreWebView2ExecuteScriptCompletedHandler* handler) -> HRESULT {
+    t.v.ExecuteScript = [](ICoreWebView2*, LPCWSTR script,
+                           ICoreWebView2ExecuteScriptCompletedHandler* handler) -> HRESULT {
       note("WebView.ExecuteScript bytes=%zu", utf8(script).size());
       if (handler) {
         handler->lpVtbl->AddRef(handler);
@@ -193,29 +221,37 @@ const ICoreWebView2Vtbl& view_table() {
       }
       return S_OK;
     };
-    t.PostWebMessageAsJson = [](ICoreWebView2*, LPCWSTR json) -> HRESULT {
+    t.v.PostWebMessageAsJson = [](ICoreWebView2*, LPCWSTR json) -> HRESULT {
       note("WebView.PostWebMessageAsJson %s", utf8(json).c_str());
       return S_OK;
     };
-    t.PostWebMessageAsString = [](ICoreWebView2*, LPCWSTR text) -> HRESULT {
+    t.v.PostWebMessageAsString = [](ICoreWebView2*, LPCWSTR text) -> HRESULT {
       note("WebView.PostWebMessageAsString %s", utf8(text).c_str());
       return S_OK;
     };
-    t.AddWebResourceRequestedFilter = [](ICoreWebView2* iface, LPCWSTR uri,
-                                         COREWEBVIEW2_WEB_RESOURCE_CONTEXT) -> HRESULT {
+    t.v.AddWebResourceRequestedFilter = [](ICoreWebView2* iface, LPCWSTR uri,
+                                           COREWEBVIEW2_WEB_RESOURCE_CONTEXT) -> HRESULT {
       note("WebView.AddWebResourceRequestedFilter %s", utf8(uri).c_str());
       std::wstring prefix(uri);
       if (!prefix.empty() && prefix.back() == L'*') prefix.pop_back();
       self<View>(iface)->filters.push_back(prefix);
       return S_OK;
     };
-    t.add_WebResourceRequested = &Registration<&View::resource_requested>::add;
-    t.add_NewWindowRequested = &Registration<&View::new_window_requested>::add;
-    t.add_WindowCloseRequested = &Registration<&View::close_requested>::add;
-    t.add_SourceChanged = &Registration<&View::source_changed>::add;
-    t.add_ContentLoading = &Registration<&View::content_loading>::add;
-    t.add_NavigationCompleted = &Registration<&View::navigation_completed>::add;
-    t.add_WebMessageReceived = &Registration<&View::message_received>::add;
+    t.v.add_WebResourceRequested = &Registration<&View::resource_requested>::add;
+    t.v.add_NewWindowRequested = &Registration<&View::new_window_requested>::add;
+    t.v.add_WindowCloseRequested = &Registration<&View::close_requested>::add;
+    t.v.add_SourceChanged = &Registration<&View::source_changed>::add;
+    t.v.add_ContentLoading = &Registration<&View::content_loading>::add;
+    t.v.add_NavigationCompleted = &Registration<&View::navigation_completed>::add;
+    t.v.add_WebMessageReceived = &Registration<&View::message_received>::add;
+    t.v.add_ScriptDialogOpening = &Registration<&View::script_dialog_opening>::add;
+    put_slot(
+        &t, offsetof(ICoreWebView2_13Vtbl, get_Profile) / sizeof(void*),
+        +[](ICoreWebView2_13*, ICoreWebView2Profile** profile) -> HRESULT {
+          *profile =
+              as<ICoreWebView2Profile>(make_object<Profile>(profile_table(), "Profile", {&IID_ICoreWebView2Profile}));
+          return S_OK;
+        });
     return t;
   }();
   return table;
@@ -230,6 +266,7 @@ void close_view(View& view) {
   view.content_loading.clear();
   view.navigation_completed.clear();
   view.message_received.clear();
+  view.script_dialog_opening.clear();
 }
 
 const ICoreWebView2ControllerVtbl& controller_table() {
@@ -302,7 +339,7 @@ std::vector<View*>& views() {
 }
 
 Controller* make_controller(HWND parent) {
-  auto* view = make_object<View>(view_table(), "WebView", {&IID_ICoreWebView2});
+  auto* view = make_object<View>(view_table(), "WebView", {&IID_ICoreWebView2, &IID_ICoreWebView2_13});
   view->destroy = &destroy_view;
   auto* controller = make_object<Controller>(controller_table(), "Controller", {&IID_ICoreWebView2Controller});
   controller->destroy = &destroy_controller;
