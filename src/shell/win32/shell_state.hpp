@@ -32,7 +32,7 @@ struct Window {
   ComPtr<ICoreWebView2Controller> controller;
   ComPtr<ICoreWebView2> view;
   std::vector<std::string> pending_scripts;  // asked for before the first document was there
-  std::optional<WindowPlacement> placement;  // kept between runs when the window asks for it
+  bool remember_placement = false;           // its placement is kept between runs
 };
 
 // A bridge request whose answer comes later: the event's arguments and deferral stay here, on
@@ -106,9 +106,8 @@ void apply_window_theme(Window& window, bool dark);
 
 // A remembered window's frame from the last run, fitted to its screen; none on a first start.
 std::optional<WindowPlacement> saved_placement(const Window& window);
-// Keeps the window's restored frame and maximised state up to date from its messages.
-void follow_placement(Window& window, UINT message, WPARAM wparam);
-// Writes the window's placement for the next run (when it closes).
+// Writes the window's placement for the next run (when it closes): Windows keeps the restored
+// frame and the maximised state of every window itself.
 void save_placement(const Window& window);
 
 // The granted "window:*" and "webview:*" state operations of `window`.

@@ -38,10 +38,7 @@ LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM
   auto& shell = state();
   switch (message) {
     case WM_SIZE:
-      if (Window* window = shell.find(hwnd)) {
-        follow_size(*window, wparam);
-        follow_placement(*window, message, wparam);
-      }
+      if (Window* window = shell.find(hwnd)) follow_size(*window, wparam);
       return 0;
     case WM_ACTIVATE: {
       // Keys go to the page at once after Alt+Tab, not only after a click into it. The default
@@ -55,10 +52,9 @@ LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM
       return 0;
     case WM_MOVE:
     case WM_MOVING:
-      if (Window* window = shell.find(hwnd)) {
-        // The web view places its pop-ups (the input method's candidate list above all) from this.
-        if (window->controller) window->controller->NotifyParentWindowPositionChanged();
-        if (message == WM_MOVE) follow_placement(*window, message, wparam);
+      // The web view places its pop-ups (the input method's candidate list above all) from this.
+      if (Window* window = shell.find(hwnd); window && window->controller) {
+        window->controller->NotifyParentWindowPositionChanged();
       }
       return DefWindowProcW(hwnd, message, wparam, lparam);
     case WM_DPICHANGED: {
@@ -189,12 +185,7 @@ void ShellState::create_window(const WindowOptions& options, std::function<void(
       CreateWindowExW(0, kWindowClass, platform::win32::widen(title).c_str(), window_style(options), outer.x, outer.y,
                       outer.width, outer.height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!window->hwnd) return done(Failure{"cannot create the window: " + platform::win32::error_text(GetLastError())});
-  if (options.remember_placement) {
-    RECT created{};
-    GetWindowRect(window->hwnd, &created);
-    window->placement = WindowPlacement{
-        {created.left, created.top, created.right - created.left, created.bottom - created.top}, maximized};
-  }
+  window->remember_placement = options.remember_placement;
   if (options.visible) ShowWindow(window->hwnd, maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
   Window& stored = *windows.emplace(options.label, std::move(window)).first->second;
   attach_web_view(stored, std::move(done));

@@ -39,24 +39,28 @@ std::optional<WindowPlacement> saved_placement(const Window& window) {
   return fit_placement(*saved, work_area_near(saved->frame));
 }
 
-void follow_placement(Window& window, UINT message, WPARAM wparam) {
-  if (!window.placement) return;
-  if (message == WM_SIZE && (wparam == SIZE_RESTORED || wparam == SIZE_MAXIMIZED)) {
-    window.placement->maximized = wparam == SIZE_MAXIMIZED;
-  }
-  // A maximised or minimised window keeps the frame it will return to.
-  if (IsZoomed(window.hwnd) || IsIconic(window.hwnd)) return;
-  RECT outer{};
-  if (!GetWindowRect(window.hwnd, &outer)) return;
-  window.placement->frame = {outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top};
-}
-
 void save_placement(const Window& window) {
-  if (!window.placement || window.placement->frame.width <= 0 || state().data_folder.empty()) return;
+  if (!window.remember_placement || state().data_folder.empty()) return;
+  WINDOWPLACEMENT kept{};
+  kept.length = sizeof kept;
+  if (!GetWindowPlacement(window.hwnd, &kept)) return;
+  // The restored frame is in work-area coordinates: screen coordinates less the taskbar's place
+  // on the window's monitor.
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoW(MonitorFromWindow(window.hwnd, MONITOR_DEFAULTTONEAREST), &info)) return;
+  const RECT& frame = kept.rcNormalPosition;
+  const int dx = info.rcWork.left - info.rcMonitor.left;
+  const int dy = info.rcWork.top - info.rcMonitor.top;
+  const bool maximized =
+      kept.showCmd == SW_SHOWMAXIMIZED || (kept.showCmd == SW_SHOWMINIMIZED && (kept.flags & WPF_RESTORETOMAXIMIZED));
+  const WindowPlacement placement{{frame.left + dx, frame.top + dy, frame.right - frame.left, frame.bottom - frame.top},
+                                  maximized};
+  if (placement.frame.width <= 0) return;
   CreateDirectoryW(state().data_folder.c_str(), nullptr);
   // A failed write costs only the next start its placement: nothing for the reader to act on.
   std::ofstream file(std::filesystem::path(placement_file(window)), std::ios::binary | std::ios::trunc);
-  file << placement_text(*window.placement);
+  file << placement_text(placement);
 }
 
 }  // namespace quenlor::shell::win32
