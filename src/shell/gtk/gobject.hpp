@@ -1,6 +1,5 @@
 #pragma once
-// One owner type for every GLib, GObject and WebKit handle: a unique_ptr whose deleter is the
-// handle's own release function, so nothing in the backend frees a handle by hand.
+// Owners for the GLib, GObject and WebKit handles the backend keeps (see util/owned.hpp).
 
 #include <glib-object.h>
 #include <webkit2/webkit2.h>
@@ -8,18 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "util/owned.hpp"
+
 namespace quenlor::shell::gtk {
 
-template <auto Release>
-struct Releaser {
-  template <typename T>
-  void operator()(T* handle) const {
-    if (handle) Release(handle);
-  }
-};
-
-template <typename T, auto Release>
-using Owned = std::unique_ptr<T, Releaser<Release>>;
+using util::Owned;
 
 template <typename T>
 using GObjectPtr = Owned<T, g_object_unref>;
