@@ -1,9 +1,11 @@
 # Builds the theme's style.css: the book runtime's style sheet (normalising rules first) without
 # its own icon-font face, then Font Awesome 4.5.0 with the fonts beside the style sheet, then the
-# site's own rules.  cmake -DBOOK_CSS=… -DICONS_CSS=… -DSITE_CSS=… -DOUT=… -P assemble_style.cmake
-foreach(input BOOK_CSS ICONS_CSS SITE_CSS)
-  if(NOT EXISTS "${${input}}")
-    message(FATAL_ERROR "style sheet input ${input} is missing: ${${input}} (run scripts/setup)")
+# site's own rules (SITE_CSS: its sheets separated by "|", joined in that order).
+#   cmake -DBOOK_CSS=… -DICONS_CSS=… -DSITE_CSS=a.css|b.css -DOUT=… -P assemble_style.cmake
+string(REPLACE "|" ";" site_sheets "${SITE_CSS}")
+foreach(input ${BOOK_CSS} ${ICONS_CSS} ${site_sheets})
+  if(NOT EXISTS "${input}")
+    message(FATAL_ERROR "style sheet input is missing: ${input} (run scripts/setup)")
   endif()
 endforeach()
 file(READ "${BOOK_CSS}" book)
@@ -14,7 +16,11 @@ if(NOT stale EQUAL -1)
 endif()
 file(READ "${ICONS_CSS}" icons)
 string(REPLACE "url('../fonts/" "url('fonts/" icons "${icons}")
-file(READ "${SITE_CSS}" own)
+set(own "")
+foreach(sheet ${site_sheets})
+  file(READ "${sheet}" part)
+  string(APPEND own "${part}\n")
+endforeach()
 file(WRITE "${OUT}.tmp" "${book}\n${icons}\n${own}")
 file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)
 file(REMOVE "${OUT}.tmp")
