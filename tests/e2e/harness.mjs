@@ -158,8 +158,10 @@ export async function launchReader(driverServer, home, binary = readerBinary) {
 }
 
 // A home folder, a driver and the reader on its home page, with one call to end them all.
-export async function openReader() {
+// `prepare(home)` may set the home folder up first and returns more environment for the reader.
+export async function openReader({ prepare = () => ({}) } = {}) {
   const session = { home: makeHome() };
+  const env = { ...session.home.env, ...prepare(session.home) };
   session.close = async () => {
     await session.reader?.quit();
     // The web view's processes may still be writing storage into the home folder until then.
@@ -167,7 +169,7 @@ export async function openReader() {
     await session.server?.stop();
     session.home.remove();
   };
-  session.server = await startDriver(session.home.env);
+  session.server = await startDriver(env);
   session.reader = await launchReader(session.server, session.home);
   session.driver = session.reader.driver;
   await pageReady(session.driver);
