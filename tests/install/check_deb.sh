@@ -16,6 +16,7 @@ grep '^W: ' "$work/lintian.txt" || true
 
 dpkg-deb -x "$deb" "$work/root"
 dpkg-deb -f "$deb" Depends | grep -q 'libwebkit2gtk-4.1-0' || fail "Depends does not name WebKitGTK: $(dpkg-deb -f "$deb" Depends)"
+dpkg-deb -f "$deb" Depends | grep -q 'fonts-noto-cjk' || fail "Depends does not name the Chinese fonts: $(dpkg-deb -f "$deb" Depends)"
 appstreamcli validate --no-net "$work/root/usr/share/metainfo/com.zelk.desktop.metainfo.xml"
 desktop-file-validate "$work/root/usr/share/applications/com.zelk.desktop.desktop"
 # Readers of Chinese find the reader under a name and summary in their own script.
