@@ -3,25 +3,24 @@
 // dialogs over the page.
 import { execFileSync } from 'node:child_process';
 
-// The largest window titled "Quenlor" (the reader's dialogs share the title) and where it is on
-// the screen: { id, left, top, width, height }.
-export function readerWindow() {
+// The windows titled "Quenlor" that are shown, each { id, left, top, width, height } on the
+// screen, largest first: the reader's main window, then its dialogs (which share the title).
+export function readerWindows() {
   const tree = execFileSync('xwininfo', ['-root', '-tree'], { encoding: 'utf8' });
-  let best = null;
-  for (const match of tree.matchAll(/^\s*(0x[0-9a-f]+) "Quenlor".*?\s(\d+)x(\d+)[+-]/gm)) {
-    const area = Number(match[2]) * Number(match[3]);
-    if (!best || area > best.area) best = { id: match[1], area };
+  const windows = [];
+  for (const match of tree.matchAll(/^\s*(0x[0-9a-f]+) "Quenlor"/gm)) {
+    const info = execFileSync('xwininfo', ['-id', match[1]], { encoding: 'utf8' });
+    if (!info.includes('IsViewable')) continue;
+    const field = (name) => Number(info.match(new RegExp(`${name}:\\s*(-?\\d+)`))[1]);
+    windows.push({ id: match[1], left: field('Absolute upper-left X'), top: field('Absolute upper-left Y'),
+      width: field('Width'), height: field('Height') });
   }
-  if (!best) throw new Error('no window titled "Quenlor" on the display');
-  const info = execFileSync('xwininfo', ['-id', best.id], { encoding: 'utf8' });
-  const field = (name) => Number(info.match(new RegExp(`${name}:\\s*(-?\\d+)`))[1]);
-  return { id: best.id, left: field('Absolute upper-left X'), top: field('Absolute upper-left Y'),
-    width: field('Width'), height: field('Height') };
+  if (!windows.length) throw new Error('no window titled "Quenlor" on the display');
+  return windows.sort((a, b) => b.width * b.height - a.width * a.height);
 }
 
 // An image that xwd wrote: { width, height, rgb(x, y) → [r, g, b] }. The display is 24-bit
-// TrueColor (the tests and scripts/screens start Xvfb so): xwd stores a window four bytes a
-// pixel and the whole screen three.
+// TrueColor (the tests and scripts/screens start Xvfb so), three or four bytes a pixel.
 function readXwd(image) {
   const headerSize = image.readUInt32BE(0);
   const width = image.readUInt32BE(16);
@@ -45,19 +44,26 @@ const xwd = (...args) => readXwd(execFileSync('xwd', [...args, '-silent'], { max
 
 // The reader's main window alone.
 export function readerWindowImage() {
-  return xwd('-id', readerWindow().id);
+  return xwd('-id', readerWindows()[0].id);
 }
 
-// The screen where the reader's main window is, with whatever lies over it (its dialogs).
+// The reader's main window with its dialogs over it, as a reader sees them. Each window is read
+// on its own: a read of the whole screen under Xvfb leaves the dialogs black.
 export function readerScreenImage() {
-  const where = readerWindow();
-  const screen = xwd('-root');
-  const left = Math.max(0, where.left);
-  const top = Math.max(0, where.top);
+  const [main, ...dialogs] = readerWindows();
+  const layers = [{ where: main, image: xwd('-id', main.id) }, ...dialogs.map((where) => ({ where, image: xwd('-id', where.id) }))];
   return {
-    width: Math.min(where.width, screen.width - left),
-    height: Math.min(where.height, screen.height - top),
-    rgb: (x, y) => screen.rgb(left + x, top + y),
+    width: main.width,
+    height: main.height,
+    rgb(x, y) {
+      for (let i = layers.length - 1; i >= 0; i -= 1) {
+        const { where, image } = layers[i];
+        const ix = x + main.left - where.left;
+        const iy = y + main.top - where.top;
+        if (ix >= 0 && iy >= 0 && ix < image.width && iy < image.height) return image.rgb(ix, iy);
+      }
+      return [0, 0, 0];
+    },
   };
 }
 
