@@ -110,6 +110,10 @@
   }
 
   function addHighlight(place, colour, note) {
+    if (place.end - place.start > store.QUOTE_LIMIT) {
+      window.alert(text('选中的文字太长，一次最多标注 ' + store.QUOTE_LIMIT + ' 字。'));
+      return;
+    }
     var fields = anchors.anchorAt(place.text, place.start, place.end);
     var entry = store.add($.extend(fields, {
       kind: 'highlight', page: page.id, path: page.path, title: page.title, colour: colour, note: note || '',

@@ -8,6 +8,7 @@
   var KEY = site.storage.keys.notes;
   var COLOURS = ['yellow', 'green', 'pink'];
   var COLOUR_NAMES = { yellow: '黄色', green: '绿色', pink: '粉色' };
+  var QUOTE_LIMIT = 20000;  // characters of one highlight
 
   // The entries, newest first; an unreadable store reads as empty, never as an error.
   function all() {
@@ -33,7 +34,7 @@
     if (!isText(entry.path, 1000) || entry.path.charAt(0) !== '/' || !isText(entry.title, 1000)) return false;
     if (typeof entry.created !== 'number' || typeof entry.updated !== 'number') return false;
     if (entry.kind === 'bookmark') return true;
-    return entry.kind === 'highlight' && isText(entry.quote, 20000) && entry.quote.length > 0 &&
+    return entry.kind === 'highlight' && isText(entry.quote, QUOTE_LIMIT) && entry.quote.length > 0 &&
       isText(entry.prefix, 200) && isText(entry.suffix, 200) && isText(entry.note, 5000) &&
       COLOURS.indexOf(entry.colour) !== -1;
   }
@@ -142,7 +143,7 @@
   }
 
   site.notesStore = {
-    COLOURS: COLOURS, COLOUR_NAMES: COLOUR_NAMES, all: all, add: add, update: update, remove: remove, merge: merge,
+    COLOURS: COLOURS, COLOUR_NAMES: COLOUR_NAMES, QUOTE_LIMIT: QUOTE_LIMIT, all: all, add: add, update: update, remove: remove, merge: merge,
     bookmarkOf: bookmarkOf, recordFound: recordFound, isEntry: isEntry,
   };
 })(window.quenlorSite);
