@@ -16,6 +16,13 @@ namespace {
 namespace fs = std::filesystem;
 using Chosen = Result<std::optional<fs::path>>;
 
+// Paths as the page reads them: UTF-8 on every platform (a narrow path on Windows is in the
+// system's code page).
+std::string utf8(const fs::path& path) {
+  const auto text = path.u8string();
+  return {text.begin(), text.end()};
+}
+
 std::string read(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -48,7 +55,7 @@ struct ExportTest : testing::Test {
   std::vector<std::string> files() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
-      names.push_back(entry.path().filename().string());
+      names.push_back(utf8(entry.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -57,14 +64,14 @@ struct ExportTest : testing::Test {
 const nlohmann::json kArgs = {{"name", "书签与笔记.json"}, {"json", "{\"entries\":[]}"}, {"html", "<p>引文</p>"}};
 
 TEST_F(ExportTest, WritesTheJsonWhereTheReaderChoseAndTheReadablePageBesideIt) {
-  const auto chosen = folder / "我的笔记.json";
+  const auto chosen = folder / u8"我的笔记.json";
   answer = std::optional<fs::path>(chosen);
   const auto reply = nlohmann::json::parse(call(kArgs));
   EXPECT_EQ(asked, (std::vector<std::pair<std::string, std::string>>{{"main", "书签与笔记.json"}}));
-  EXPECT_EQ(reply["json"], (folder / "我的笔记.json").string());
-  EXPECT_EQ(reply["html"], (folder / "我的笔记.html").string());
-  EXPECT_EQ(read(folder / "我的笔记.json"), "{\"entries\":[]}");
-  EXPECT_EQ(read(folder / "我的笔记.html"), "<p>引文</p>");
+  EXPECT_EQ(reply["json"], utf8(chosen));
+  EXPECT_EQ(reply["html"], utf8(folder / u8"我的笔记.html"));
+  EXPECT_EQ(read(chosen), "{\"entries\":[]}");
+  EXPECT_EQ(read(folder / u8"我的笔记.html"), "<p>引文</p>");
   EXPECT_EQ(files(), (std::vector<std::string>{"我的笔记.html", "我的笔记.json"}));
 }
 
@@ -113,7 +120,7 @@ TEST_F(ExportTest, RefusesArgumentsItCannotUseBeforeAskingAnything) {
 
 TEST_F(ExportTest, SaysWhichFileCouldNotBeWrittenAndLeavesNoPartialFile) {
   answer = std::optional<fs::path>(folder / "missing" / "a.json");
-  EXPECT_EQ(call(kArgs), "rejected: 无法写入文件：" + (folder / "missing" / "a.json").string());
+  EXPECT_EQ(call(kArgs), "rejected: 无法写入文件：" + utf8(folder / "missing" / "a.json"));
   EXPECT_TRUE(files().empty());
 }
 
