@@ -1,6 +1,7 @@
 #include "app/context.hpp"
 
 #include "bridge/page_scripts.hpp"
+#include "shell/core/notes_export.hpp"
 #include "update/service.hpp"
 #include "site_data/compiled_store.hpp"
 #include "util/semver.hpp"
@@ -14,6 +15,7 @@ bridge::GrantTable compiled_grants() {
   // The shell's built-in modules and the update service's operations, for the site in "main".
   std::vector<bridge::GrantGroup> groups(bridge::builtin_groups().begin(), bridge::builtin_groups().end());
   groups.push_back(bridge::GrantGroup{update::kModule, update::kOperations});
+  groups.push_back(bridge::GrantGroup{shell::kNotesModule, shell::kNotesOperations});
   return bridge::GrantTable::for_site_pages("main", groups);
 }
 

@@ -6,6 +6,7 @@
 #include "config/config.hpp"
 #include "platform/thread.hpp"
 #include "runtime/runtime.hpp"
+#include "shell/core/notes_export.hpp"
 #include "update/linux_install.hpp"
 
 #include <cstdio>
@@ -34,6 +35,7 @@ int run() {
   shell::Application application;
   application.commands = app::command_table(updates, app::spawn_on_runtime);
   application.modules.emplace(update::kModule, app::update_module(updates));
+  application.modules.emplace(shell::kNotesModule, shell::notes_module(shell::ask_save_path));
   application.set_up = [updates](const shell::AppPtr& handle) {
     return app::set_up(handle, updates, [] { runtime::get(); });
   };

@@ -14,7 +14,7 @@ gi.require_version('Atspi', '2.0')
 from gi.repository import Atspi  # noqa: E402
 
 
-def reader_dialogs():
+def reader_dialogs(roles=(Atspi.Role.DIALOG,)):
     desktop = Atspi.get_desktop(0)
     for i in range(desktop.get_child_count()):
         app = desktop.get_child_at_index(i)
@@ -22,7 +22,7 @@ def reader_dialogs():
             continue
         for j in range(app.get_child_count()):
             window = app.get_child_at_index(j)
-            if window and window.get_role() == Atspi.Role.DIALOG and \
+            if window and window.get_role() in roles and \
                     window.get_state_set().contains(Atspi.StateType.SHOWING):
                 yield window
 
@@ -64,4 +64,5 @@ def main():
     print(json.dumps(answer, ensure_ascii=False))
 
 
-main()
+if __name__ == '__main__':
+    main()

@@ -187,6 +187,11 @@ export async function restartReader(session) {
   return session.driver;
 }
 
+// The address of the first day page in the current page's menu.
+export async function firstDayAddress(driver) {
+  return driver.executeScript('return document.querySelector(".summary li.menu-item-object-post > a").getAttribute("href");');
+}
+
 // Waits until the current document has loaded and has the page bridge.
 export async function pageReady(driver) {
   await waitFor(() => driver.executeScript(

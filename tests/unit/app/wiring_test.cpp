@@ -113,11 +113,11 @@ TEST(UpdateModule, SendsTheOperationToTheService) {
 
 TEST(CompiledGrants, AreTheBuiltinModulesAndTheUpdateServiceForWindowMain) {
   const auto table = compiled_grants();
-  EXPECT_EQ(table.grants().size(), 93u);
+  EXPECT_EQ(table.grants().size(), 94u);
   const std::string site(bridge::kSiteOrigin);
-  for (const auto name :
-       {"updater:check", "updater:download", "updater:install", "updater:download_and_install",
-        "window:toggle_maximize", "window:is_maximized", "window:set_theme", "app:version", "path:join"}) {
+  for (const auto name : {"updater:check", "updater:download", "updater:install", "updater:download_and_install",
+                          "window:toggle_maximize", "window:is_maximized", "window:set_theme", "app:version",
+                          "path:join", "notes:export"}) {
     EXPECT_TRUE(table.allows(name, bridge::Caller{"main", "main", site, site})) << name;
     EXPECT_FALSE(table.allows(name, bridge::Caller{"external", "external", site, site})) << name;
   }

@@ -8,6 +8,7 @@
     ['/  s', '搜索'],
     ['Esc', '关闭搜索、阅读设置或本窗'],
     ['f', '阅读设置（字号、字体、颜色）'],
+    ['b', '书签与笔记'],
     ['?', '显示本窗'],
   ];
   // The toolbar's controls, named as their tooltips name them (site.toolbar).
@@ -16,6 +17,8 @@
     ['繁/简', '在简体与繁体之间切换'],
     ['语音播报', '朗读本页；再按一次停止'],
     ['阅读设置', '字号、字体与颜色（白、黄、夜）'],
+    ['书签', '为本页加上或去掉书签'],
+    ['书签与笔记', '列出书签、标注与笔记；导出、导入'],
   ];
   var help = null;
 
@@ -87,6 +90,7 @@
       closeHelp();
       $('.book-header .dropdown-menu.open').removeClass('open');
       site.searchMarks.clear();
+      site.notesPanel.close();
       return;
     }
     if (site.search.isOpen()) return;
@@ -108,6 +112,10 @@
         closeHelp();
         toggle.click();
       }
+    } else if (key === 'b' || key === 'B') {
+      event.preventDefault();
+      closeHelp();
+      site.notesPanel.toggle();
     }
   }
 

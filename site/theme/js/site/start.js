@@ -8,6 +8,7 @@
   var queue = window.gitbook = window.gitbook || [];
 
   function onDocumentReady() {
+    site.notesPage.applyMarks();
     site.scriptMode.applyStored();
     site.navigation.setUp();
   }
@@ -59,6 +60,7 @@
   site.shortcuts.bind();
   queue.push(site.readAloud.addButton);
   queue.push(site.scriptMode.addButton);
+  queue.push(site.notesPage.addButtons);
   queue.push(site.toolbar.bind);
   site.navigation.bindHeaderHiding();
 })(window.quenlorSite);
