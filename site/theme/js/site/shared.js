@@ -14,6 +14,8 @@
       pageScroll: function (path) { return 'scrollPos-' + path; },
       scriptMode: 'gitbook-opencc-mode',
       lastSearch: 'searchLastQuery',
+      lastRead: 'readingLastPage',
+      readPages: 'readingReadPages',
     },
     get: function (key) {
       try { return window.localStorage.getItem(key); } catch (e) { return null; }

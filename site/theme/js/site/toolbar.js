@@ -10,6 +10,8 @@
     ['.fa-font', '阅读设置'],
     ['[aria-label="语音播报"]', '语音播报'],
     ['[aria-label="繁/简切换"]', '繁/简切换'],
+    ['[aria-label="今日"]', '今日'],
+    ['[aria-label="打印"]', '打印'],
   ];
 
   function nameButtons() {
