@@ -33,7 +33,7 @@ std::string render_calendar(const SiteContent& site) {
       }
     }
   }
-  return nlohmann::ordered_json{{"days", days}}.dump(1) + "\n";
+  return nlohmann::ordered_json{{"days", days}}.dump() + "\n";
 }
 
 }  // namespace quenlor::gen
