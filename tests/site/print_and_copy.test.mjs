@@ -121,9 +121,12 @@ test('on paper only the text is left, black on white under its header, at the re
         colour: getComputedStyle(paragraph).color,
         background: getComputedStyle(document.querySelector('.book-body')).backgroundColor,
         size: getComputedStyle(paragraph).fontSize,
+        addresses: [...document.querySelectorAll('.page-inner a[href]')]
+          .map((a) => getComputedStyle(a, '::after').content).filter((content) => content.includes('(')),
       };
     });
     assert.deepEqual(paper.hidden, [], `theme ${theme}: no controls on paper`);
+    assert.deepEqual(paper.addresses, [], `theme ${theme}: no link addresses written after the links`);
     assert.equal(paper.header, `${trail.series} · ${trail.lesson} · ${trail.day}`);
     assert.equal(paper.colour, 'rgb(0, 0, 0)', `theme ${theme}`);
     assert.equal(paper.background, 'rgb(255, 255, 255)', `theme ${theme}`);
