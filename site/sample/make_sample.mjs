@@ -139,10 +139,21 @@ let nextId = 1180;
 let dayIndex = 0;
 let groupIndex = 0;
 let titleIndex = 0;
+// Each series is read from the first Monday of its month, a group a week, and never before the
+// previous series has ended: every dated week belongs to one group.
+let nextMonday = new Date(Date.UTC(2000, 0, 3));
+const isoDate = (date) => date.toISOString().slice(0, 10);
+function firstMondayFrom(year, month) {
+  const date = new Date(Date.UTC(year, month - 1, 1));
+  date.setUTCDate(1 + ((8 - date.getUTCDay()) % 7));
+  return date;
+}
 const titles = shuffled(P.topics.flatMap((t) => P.titlePatterns.map((p) => fill(p, t))));
 for (const [seriesIndex, s] of P.seriesList.entries()) {
   const year = Number(s.slug.slice(0, 4));
   write(`zelk/${s.slug}/series.json`, json({ name: `${s.slug.slice(0, 7)} ${s.name}` }));
+  const seriesStart = firstMondayFrom(year, s.month);
+  if (seriesStart > nextMonday) nextMonday = seriesStart;
   const bracketForm = seriesIndex % 3 === 1;  // "（周一）title" in some series, "周一（title）" in the others
   for (let g = 1; g <= s.groups; g++) {
     const slug = `${s.slug}-${two(g)}`;
@@ -158,7 +169,9 @@ for (const [seriesIndex, s] of P.seriesList.entries()) {
       const number = between(1, 780);
       hymn = { href: `${kind}:/${letter.toLowerCase()}${number}`, label: `${letter}${number} ${pick(P.hymnLines)}` };
     }
-    write(`zelk/${s.slug}/${slug}/group.json`, json({ title, hymn }));
+    const start = isoDate(nextMonday);
+    nextMonday = new Date(nextMonday.getTime() + 7 * 24 * 3600 * 1000);
+    write(`zelk/${s.slug}/${slug}/group.json`, json({ title, start, hymn }));
     const day = between(1, 20);
     for (let d = 0; d < 6; d++) {
       nextId += between(1, 9);

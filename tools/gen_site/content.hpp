@@ -1,9 +1,11 @@
 #pragma once
 
+#include "date.hpp"
 #include "fragment.hpp"
 #include "timestamp.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,7 +37,8 @@ struct LessonGroup {
   std::string title;
   std::string name;  // "第NN篇（title）"
   HymnLink hymn;
-  std::vector<Article> days;  // Monday to Saturday
+  std::optional<CalendarDate> start;  // the Monday of the week it is read, when the content dates it
+  std::vector<Article> days;          // Monday to Saturday
 };
 
 struct Series {

@@ -137,6 +137,15 @@ void check_day_names(const LessonGroup& group, const std::string& folder) {
   }
 }
 
+// A lesson group's first day of reading: the Monday of its week.
+CalendarDate start_field(const json& group, const fs::path& file) {
+  const std::string text = text_field(group, "start", file);
+  const auto date = parse_date(text);
+  if (!date) throw ContentError(file.string(), "start date \"" + text + "\" is not a valid YYYY-MM-DD");
+  if (!is_monday(*date)) throw ContentError(file.string(), "start date " + text + " is no Monday");
+  return *date;
+}
+
 Series load_series(const fs::path& folder, IdRegister& ids, const OutsideBases& bases) {
   static const std::regex slug_form("[0-9]{4}-[0-9]{2}[a-z]+");
   Series series;
@@ -167,6 +176,7 @@ Series load_series(const fs::path& folder, IdRegister& ids, const OutsideBases& 
     if (hymn == data.end() || !hymn->is_object()) throw ContentError(group_meta.string(), "missing object \"hymn\"");
     group.hymn.href = expand_address(text_field(*hymn, "href", group_meta), bases);
     if (hymn->contains("label")) group.hymn.label = text_field(*hymn, "label", group_meta);
+    if (data.contains("start")) group.start = start_field(data, group_meta);
     group.days = load_articles(group_folder, ids, bases);
     check_day_names(group, group_folder.string());
     series.groups.push_back(std::move(group));

@@ -1,4 +1,5 @@
 // gen_site: renders the reading site's pages from a content tree through the page templates.
+#include "calendar.hpp"
 #include "content.hpp"
 #include "error.hpp"
 #include "output.hpp"
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
     std::size_t written = 0;
     for (const auto& page : pages)
       written += output.write(page.path, renderer.render(page));
+    written += output.write("calendar.json", render_calendar(site));
     const std::size_t removed = output.finish();
     std::cout << "gen_site: " << pages.size() << " pages (" << written << " written, " << removed
               << " removed), menu of " << Menu(site).entry_count() << " entries\n";

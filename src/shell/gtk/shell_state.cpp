@@ -2,6 +2,7 @@
 
 #include "bridge/page_scripts.hpp"
 #include "shell/gtk/icon.hpp"
+#include "shell/gtk/print.hpp"
 
 namespace quenlor::shell::gtk {
 
@@ -99,6 +100,7 @@ Result<void> ShellState::create_window(const WindowOptions& options) {
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   connect_input_guards(view);
   connect_script_dialogs(view);
+  connect_print(view);
   Window& stored = *windows.emplace(options.label, std::move(window)).first->second;
   if (options.file_drop) connect_drop_target(stored);
 

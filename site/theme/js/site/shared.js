@@ -15,6 +15,8 @@
       scriptMode: 'gitbook-opencc-mode',
       lastSearch: 'searchLastQuery',
       notes: 'quenlorNotes',
+      lastRead: 'readingLastPage',
+      readPages: 'readingReadPages',
     },
     get: function (key) {
       try { return window.localStorage.getItem(key); } catch (e) { return null; }

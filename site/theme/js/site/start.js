@@ -60,6 +60,13 @@
   site.shortcuts.bind();
   queue.push(site.readAloud.addButton);
   queue.push(site.scriptMode.addButton);
+  site.continueReading.start();
+  site.readMarks.start();
+  site.today.start();
+  site.print.start();
+  site.citation.start();
+  queue.push(site.today.addButton);
+  queue.push(site.print.addButton);
   queue.push(site.notesPage.addButtons);
   queue.push(site.toolbar.bind);
   site.navigation.bindHeaderHiding();

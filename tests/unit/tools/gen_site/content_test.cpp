@@ -1,3 +1,4 @@
+#include "calendar.hpp"
 #include "content.hpp"
 #include "error.hpp"
 #include "menu.hpp"
@@ -5,6 +6,7 @@
 #include "site_pages.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -25,6 +27,10 @@ void put(const fs::path& file, const std::string& text) {
 
 std::string day_page(const std::string& name) {
   return "<!--\nname: " + name + "\nupdated: 2031-03-02 08:15:00\n-->\n<h2>📖纲目</h2>\n<p>一段文字。</p>\n";
+}
+
+std::string dated_group(const std::string& start) {
+  return R"({"title": "题", "start": ")" + start + R"(", "hymn": {"href": "/shige/dabenshige/900.html"}})";
 }
 
 // A small valid content tree: two series (one group each, the second with two) and one hymn.
@@ -136,6 +142,12 @@ TEST_F(ContentTree, StopsWithFileAndReasonOnFaultyContent) {
        "is not valid JSON"},
       {"non-numeric page", [](const fs::path& r) { put(r / "shige/dabenshige/a.html", "x"); },
        "page file names are a numeric content id"},
+      {"start date that does not exist",
+       [](const fs::path& r) { put(r / "zelk/2031-01ab/2031-01ab-01/group.json", dated_group("2031-02-30")); },
+       "group.json: start date \"2031-02-30\" is not a valid YYYY-MM-DD"},
+      {"start date on a Tuesday",
+       [](const fs::path& r) { put(r / "zelk/2031-01ab/2031-01ab-01/group.json", dated_group("2031-03-04")); },
+       "start date 2031-03-04 is no Monday"},
       {"misnamed hymn",
        [](const fs::path& r) {
          put(r / "shige/dabenshige/901.html", "<!--\nname: B2 歌\nupdated: 2031-01-02 00:00:00\n-->\n<p>x</p>");
@@ -149,6 +161,33 @@ TEST_F(ContentTree, StopsWithFileAndReasonOnFaultyContent) {
     const std::string error = load_error();
     EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
   }
+}
+
+TEST_F(ContentTree, CalendarListsMondayToSaturdayOfDatedGroupsOnly) {
+  put(root_ / "zelk/2031-02cd/2031-02cd-02/group.json", dated_group("2031-12-29"));
+  const auto calendar = nlohmann::json::parse(render_calendar(load_content(root_.string(), bases)));
+  const auto& days = calendar.at("days");
+  ASSERT_EQ(days.size(), 6u);
+  EXPECT_EQ(days.at("2031-12-29").at("href"), "/zelk/2031-02cd/2031-02cd-02/300.html");
+  EXPECT_EQ(days.at("2031-12-29").at("series"), "2031-02 聚会");
+  EXPECT_EQ(days.at("2031-12-29").at("lesson"), "第02篇（题）");
+  EXPECT_EQ(days.at("2032-01-03").at("day"), "周六（题）");
+  EXPECT_EQ(days.at("2032-01-03").at("href"), "/zelk/2031-02cd/2031-02cd-02/305.html");
+  EXPECT_FALSE(days.contains("2032-01-04"));
+
+  put(root_ / "zelk/2031-01ab/2031-01ab-01/group.json", dated_group("2031-12-29"));
+  try {
+    render_calendar(load_content(root_.string(), bases));
+    ADD_FAILURE() << "two groups in one week were accepted";
+  } catch (const ContentError& e) {
+    EXPECT_NE(std::string(e.what()).find("starts on 2031-12-29, the week of 2031-01ab-01 already"), std::string::npos)
+        << e.what();
+  }
+}
+
+TEST_F(ContentTree, ContentWithoutDatesHasAnEmptyCalendar) {
+  const auto calendar = nlohmann::json::parse(render_calendar(load_content(root_.string(), bases)));
+  EXPECT_TRUE(calendar.at("days").empty());
 }
 
 TEST_F(ContentTree, MenuMarksThePageAndItsAncestors) {
