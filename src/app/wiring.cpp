@@ -2,7 +2,7 @@
 
 #include "app/update_host.hpp"
 #include "bridge/page_scripts.hpp"
-#include "bridge/router.hpp"
+#include "bridge/arguments.hpp"
 #include "runtime/runtime.hpp"
 #include "util/url.hpp"
 
