@@ -1,6 +1,6 @@
 // The reader's entry point: takes no input; the start-up sequence runs until the last window closes.
-// The steps are numbered as the start-up sequence orders them: what the program registers is
-// complete before the context thread starts, and the context exists before the shell runs.
+// What the program registers is complete before the context thread starts, and the context exists
+// before the shell runs.
 #include "app/context.hpp"
 #include "app/wiring.hpp"
 #include "config/config.hpp"
@@ -15,11 +15,14 @@
 
 namespace {
 
+// The context is built with the stack a Linux main thread has, on every platform: a Windows main
+// thread reserves 1 MiB, and what the build parses (the configuration record, the grant table,
+// the page scripts) should not have less room there than here.
 constexpr std::size_t kContextStack = 8u << 20;  // 8 MiB
 
 int run() {
   using namespace quenlor;
-  // 1-2: the update service, from the configuration's "updater" entry and the running version.
+  // The update service, from the configuration's "updater" entry and the running version.
   const auto& identity = config::compiled_config().identity;
   const auto& extensions = config::compiled_config().extensions;
   auto created =
@@ -31,7 +34,7 @@ int run() {
   }
   const auto updates = std::move(created).value();
 
-  // 3-4: the commands, the update service's module and the set-up hook.
+  // The commands, the update service's module and the set-up hook.
   shell::Application application;
   application.commands = app::command_table(updates, app::spawn_on_runtime);
   application.modules.emplace(update::kModule, app::update_module(updates));
@@ -43,7 +46,7 @@ int run() {
   // now, may go.
   application.first_page_shown = [] { update::report_started_well(); };
 
-  // 5: the context, built on its own thread and joined at once.
+  // The context, built on its own thread and joined at once.
   std::optional<shell::AppContext> context;
   std::string failure;
   const auto thread_error = platform::run_with_stack("app-context", kContextStack, [&] {
@@ -65,7 +68,7 @@ int run() {
   }
   application.context = std::move(*context);
 
-  // 6-7: the shell runs the application's event loop on this thread.
+  // The shell runs the application's event loop on this thread.
   return shell::run(std::move(application));
 }
 

@@ -2,7 +2,7 @@
 
 #include "app/update_host.hpp"
 #include "bridge/page_scripts.hpp"
-#include "bridge/router.hpp"
+#include "bridge/arguments.hpp"
 #include "runtime/runtime.hpp"
 #include "util/url.hpp"
 
@@ -93,21 +93,21 @@ Result<nlohmann::ordered_json> open_url(const shell::AppPtr& app, const std::str
 
 Result<void> set_up(const shell::AppPtr& app, const UpdateServicePtr& updates,
                     const std::function<void()>& start_runtime) {
-  shell::AppPtr handle = app;           // 1: the clone the startup check keeps
-  if (!app->has_window(kMainWindow)) {  // 2
+  shell::AppPtr handle = app;  // the clone the startup check keeps
+  if (!app->has_window(kMainWindow)) {
     std::fprintf(stderr, "Failed to setup app: there is no window labelled \"main\"\n");
     app->exit(101);
   }
-  // 3: once, in whatever document window "main" holds; a failed evaluation is dropped.
+  // Once, in whatever document window "main" holds; a failed evaluation is dropped.
   app->evaluate_script(kMainWindow, std::string(bridge::same_window_link_script()));
-  try {  // 4: the runtime, created on first use, then the detached startup check
+  try {  // the runtime, created on first use, then the detached startup check
     start_runtime();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "unable to start the asynchronous runtime: %s\n", error.what());
     app->exit(101);
   }
   updates->start_startup_check(std::make_shared<ShellUpdateHost>(std::move(handle)));
-  return {};  // 5
+  return {};
 }
 
 }  // namespace quenlor::app

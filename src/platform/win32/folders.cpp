@@ -1,5 +1,6 @@
 #include "platform/folders.hpp"
 
+#include "platform/win32/co_task_text.hpp"
 #include "platform/win32/utf16.hpp"
 
 #include <windows.h>
@@ -10,22 +11,13 @@
 #include <array>
 
 namespace quenlor::platform {
-namespace {
-
-struct CoTaskText {
-  wchar_t* text = nullptr;
-  ~CoTaskText() { CoTaskMemFree(text); }
-};
-
-}  // namespace
 
 std::optional<std::filesystem::path> desktop_folder() {
-  CoTaskText path;
   // No flags: the folder as the shell reports it, whether or not it exists yet.
-  if (FAILED(SHGetKnownFolderPath(FOLDERID_Desktop, 0, nullptr, &path.text)) || path.text == nullptr) {
-    return std::nullopt;
-  }
-  return std::filesystem::path(std::wstring(path.text));
+  const auto path =
+      win32::co_task_text([](wchar_t** out) { return SHGetKnownFolderPath(FOLDERID_Desktop, 0, nullptr, out); });
+  if (!path) return std::nullopt;
+  return std::filesystem::path(std::wstring(path.get()));
 }
 
 Result<std::filesystem::path> temp_folder() {

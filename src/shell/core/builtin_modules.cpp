@@ -1,5 +1,6 @@
 #include "shell/core/builtin_modules.hpp"
 
+#include "bridge/arguments.hpp"
 #include "bridge/page_scripts.hpp"
 #include "shell/core/path_operations.hpp"
 #include "util/user_texts.hpp"
@@ -14,11 +15,6 @@ Result<Json> not_supported(std::string_view operation) {
   return Failure{std::string(operation) + " is not supported on this platform"};
 }
 
-std::string string_arg(const nlohmann::json& args, const char* key, std::string fallback = {}) {
-  const auto value = args.is_object() ? args.find(key) : args.end();
-  return value != args.end() && value->is_string() ? value->get<std::string>() : std::move(fallback);
-}
-
 bool is_event_name(std::string_view name) {
   return !name.empty() && name.find_first_not_of(
                               "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
@@ -28,7 +24,7 @@ bool is_event_name(std::string_view name) {
 Result<Json> event_operation(std::string_view operation, const nlohmann::json& args, AppHandle& app) {
   // Listeners live in the page; nothing is kept for them here.
   if (operation == "event:listen" || operation == "event:unlisten") return Json(nullptr);
-  const auto event = string_arg(args, "event");
+  const auto event = bridge::string_argument_or(args, "event");
   if (!is_event_name(event)) return Failure{"an event name holds letters, digits, '-', '/', ':' and '_' only"};
   const auto payload = args.is_object() && args.contains("payload") ? args["payload"] : nlohmann::json(nullptr);
   const auto script = bridge::event_delivery_script(event, payload);
@@ -37,7 +33,8 @@ Result<Json> event_operation(std::string_view operation, const nlohmann::json& a
       app.evaluate_script(label, script);
     return Json(nullptr);
   }
-  if (!app.evaluate_script(string_arg(args, "target"), script)) return Failure{std::string(texts::kNoSuchWindow)};
+  if (!app.evaluate_script(bridge::string_argument_or(args, "target"), script))
+    return Failure{std::string(texts::kNoSuchWindow)};
   return Json(nullptr);  // event:emit_to
 }
 
@@ -66,10 +63,10 @@ Result<Json> window_operation(std::string_view operation, const bridge::Invocati
     return list;
   }
   if (operation == "webview:toggle_devtools") return Failure{"the developer tools are not enabled"};
-  const auto label = string_arg(invocation.args, "label", invocation.caller.window_label);
+  const auto label = bridge::string_argument_or(invocation.args, "label", invocation.caller.window_label);
   if (!app.has_window(label)) return Failure{std::string(texts::kNoSuchWindow)};
   if (operation == "window:set_theme") {
-    const auto theme = string_arg(invocation.args, "theme");
+    const auto theme = bridge::string_argument_or(invocation.args, "theme");
     if (theme != "dark" && theme != "light") return Failure{"window:set_theme takes the theme \"dark\" or \"light\""};
     const auto set = app.set_window_theme(label, theme == "dark");
     if (!set.ok()) return set.error();

@@ -1,5 +1,6 @@
 #include "shell/core/path_operations.hpp"
 
+#include "bridge/arguments.hpp"
 #include "platform/user_folders.hpp"
 
 #include <filesystem>
@@ -12,11 +13,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 using platform::UserFolder;
-
-std::string string_arg(const nlohmann::json& args, const char* key) {
-  const auto value = args.is_object() ? args.find(key) : args.end();
-  return value != args.end() && value->is_string() ? value->get<std::string>() : std::string();
-}
 
 struct FolderName {
   UserFolder base;
@@ -82,7 +78,8 @@ std::vector<std::string> path_list(const nlohmann::json& args) {
 }  // namespace
 
 Result<Json> path_operation(std::string_view operation, const nlohmann::json& args, const std::string& app_identifier) {
-  if (operation == "path:resolve_directory") return resolve_directory(string_arg(args, "directory"), app_identifier);
+  if (operation == "path:resolve_directory")
+    return resolve_directory(bridge::string_argument_or(args, "directory"), app_identifier);
   if (operation == "path:join" || operation == "path:resolve") {
     std::filesystem::path joined;
     if (operation == "path:resolve") {
@@ -97,7 +94,7 @@ Result<Json> path_operation(std::string_view operation, const nlohmann::json& ar
     }
     return Json(normalize(joined.string()));
   }
-  const std::filesystem::path path(string_arg(args, "path"));
+  const std::filesystem::path path(bridge::string_argument_or(args, "path"));
   if (operation == "path:normalize") return Json(normalize(path.string()));
   if (operation == "path:dirname") {
     const auto parent = std::filesystem::path(normalize(path.string())).parent_path().string();
@@ -106,7 +103,7 @@ Result<Json> path_operation(std::string_view operation, const nlohmann::json& ar
   if (operation == "path:extname") return Json(path.extension().string());
   if (operation == "path:basename") {
     auto name = std::filesystem::path(normalize(path.string())).filename().string();
-    const auto ext = string_arg(args, "ext");
+    const auto ext = bridge::string_argument_or(args, "ext");
     if (!ext.empty() && name.size() > ext.size() && name.ends_with(ext)) name.resize(name.size() - ext.size());
     return Json(name);
   }

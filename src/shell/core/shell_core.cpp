@@ -24,20 +24,11 @@ std::string random_token() {
   return token;
 }
 
-bridge::Router make_router(const Application& application, const AppPtr& app) {
-  const auto bind = [&app](const HandlerTable& table) {
-    bridge::HandlerTable bound;
-    for (const auto& entry : table) {
-      bound.emplace(entry.first, [handler = entry.second, app](bridge::Invocation invocation) {
-        handler(std::move(invocation), app);
-      });
-    }
-    return bound;
-  };
+Router make_router(const Application& application) {
   HandlerTable modules = builtin_modules(application.context);
   for (const auto& [name, handler] : application.modules)
     modules.insert_or_assign(name, handler);
-  return bridge::Router(application.context.grants, bind(application.commands), bind(modules));
+  return Router(application.context.grants, application.commands, std::move(modules));
 }
 
 }  // namespace
@@ -47,7 +38,7 @@ ShellCore::ShellCore(Application application, AppPtr app, BackendFacts facts)
       app_(std::move(app)),
       facts_(std::move(facts)),
       channel_token_(random_token()),
-      router_(make_router(application_, app_)) {}
+      router_(make_router(application_)) {}
 
 std::vector<WindowOptions> ShellCore::start_windows() const {
   std::vector<WindowOptions> windows;
@@ -101,7 +92,7 @@ std::string ShellCore::document_scripts(std::string_view label) const {
   return text;
 }
 
-void ShellCore::handle(bridge::Invocation invocation) const { router_.handle(std::move(invocation)); }
+void ShellCore::handle(bridge::Invocation invocation) const { router_.handle(std::move(invocation), app_); }
 
 std::string ShellCore::caller_origin(std::string_view address) const {
   // The web view gives the shell's own schemes tuple origins (scheme://host[:port]), where the
@@ -126,8 +117,9 @@ bridge::Caller ShellCore::request_caller(std::string_view label, std::string_vie
   return bridge::Caller{std::string(label), std::string(label), caller_origin(committed_address), request};
 }
 
-std::variant<bridge::Invocation, BridgeRefusal> ShellCore::read_bridge_request(
-    const BridgeRequest& request, const std::function<Result<std::string>()>& read_body) const {
+std::optional<BridgeRefusal> ShellCore::accept(const BridgeRequest& request,
+                                               const std::function<Result<std::string>()>& read_body,
+                                               const std::function<bridge::Responder()>& respond) const {
   if (request.method != "POST") return BridgeRefusal{405, "the page bridge answers POST requests only"};
   std::string command;
   if (std::string_view address = request.address; address.starts_with(facts_.bridge_base)) {
@@ -142,11 +134,15 @@ std::variant<bridge::Invocation, BridgeRefusal> ShellCore::read_bridge_request(
   if (!body.ok()) return BridgeRefusal{400, body.error().message};
   auto args = bridge::read_arguments(body.value(), command);
   if (!args.ok()) return BridgeRefusal{400, args.error().message};
-  bridge::Invocation invocation;
-  invocation.command = std::move(command);
-  invocation.args = std::move(args).value();
-  invocation.caller = std::move(caller);
-  return invocation;
+  handle(bridge::Invocation{std::move(command), std::move(args).value(), std::move(caller), respond()});
+  return std::nullopt;
+}
+
+void ShellCore::accept_message(std::string_view label, std::string_view text, bridge::Responder responder) const {
+  auto message = read_channel(text);
+  if (!message.ok()) return responder.reject(message.error().message);
+  handle(bridge::Invocation{std::move(message.value().command), std::move(message.value().args), channel_caller(label),
+                            std::move(responder)});
 }
 
 Result<bridge::ChannelMessage> ShellCore::read_channel(std::string_view text) const {

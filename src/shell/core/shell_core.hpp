@@ -2,18 +2,18 @@
 // What every backend shares: the application it runs, the router (the program's commands, the
 // program's modules and the shell's own, over the grant table) built once, the document-start
 // scripts with the message channel's token, and the judging of who sent a message.
-// A backend turns its transport's message into an invocation here and answers it; it never
-// decides what an invocation may do.
+// A backend hands each message its transport receives to accept() with a responder that answers
+// on that transport; it never decides what an invocation may do.
 
 #include "bridge/message.hpp"
 #include "bridge/page_scripts.hpp"
-#include "bridge/router.hpp"
+#include "shell/core/router.hpp"
 #include "shell/shell.hpp"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 namespace quenlor::shell {
@@ -35,7 +35,8 @@ struct BridgeRequest {
   std::string_view committed_address;         // the document that window has committed
 };
 
-// The answer the core gives a bridge request itself, before any command sees it.
+// The answer the core gives a bridge request itself, before any command sees it; the transport
+// answers it with this status, since no responder was made for it.
 struct BridgeRefusal {
   int status = 400;
   std::string text;
@@ -67,7 +68,21 @@ class ShellCore {
   // The document-start scripts of every document in window `label`.
   std::string document_scripts(std::string_view label) const;
 
-  // Routes an invocation (main thread; never blocks).
+  // Takes one bridge-scheme request from its arrival to its handler (main thread; never blocks):
+  // POST only; only from a window of ours whose committed document is a site page, and any
+  // other caller is refused before `read_body` is called; then the body's arguments, bounded.
+  // An accepted request becomes an invocation answered through the responder that `respond`
+  // makes; a refused one is given back for the transport to answer.
+  std::optional<BridgeRefusal> accept(const BridgeRequest& request,
+                                      const std::function<Result<std::string>()>& read_body,
+                                      const std::function<bridge::Responder()>& respond) const;
+
+  // Takes one channel message from window `label`, answered through `responder`. A text that
+  // does not start with the run's token is refused unread: the token is given only to site
+  // documents, so it proves the sender is one.
+  void accept_message(std::string_view label, std::string_view text, bridge::Responder responder) const;
+
+  // Routes an invocation whose caller is already known (main thread; never blocks).
   void handle(bridge::Invocation invocation) const;
 
   // The caller of a bridge-scheme request from window `label`: the origin of the document the
@@ -76,15 +91,7 @@ class ShellCore {
   bridge::Caller request_caller(std::string_view label, std::string_view committed_address,
                                 std::string_view request_origin) const;
 
-  // Judges a bridge-scheme request: POST only; only from a window of ours whose committed
-  // document is a site page, and such a caller is refused before `read_body` is called; then
-  // the body's arguments, bounded. Gives the invocation without its responder, which the
-  // backend sets, or the refusal to answer.
-  std::variant<bridge::Invocation, BridgeRefusal> read_bridge_request(
-      const BridgeRequest& request, const std::function<Result<std::string>()>& read_body) const;
-
-  // A channel message from window `label`: a text that does not start with the run's token is
-  // refused unread. The token is given only to site documents, so it proves the sender is one.
+  // The message of a channel text, if it carries the run's token.
   Result<bridge::ChannelMessage> read_channel(std::string_view text) const;
   bridge::Caller channel_caller(std::string_view label) const;
 
@@ -97,7 +104,7 @@ class ShellCore {
   AppPtr app_;
   BackendFacts facts_;
   std::string channel_token_;
-  bridge::Router router_;
+  Router router_;
   bool first_page_reported_ = false;
 };
 

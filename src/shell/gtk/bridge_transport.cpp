@@ -1,10 +1,10 @@
 // The page bridge's two transports: POST requests to the bridge scheme and, as fallback, the
-// script message channel. Each turns its message into an invocation for the shell core and
-// answers it; the caller's window comes from the web view the call arrived through, its origins
-// from the document the window committed and from the request, never from the page's words.
+// script message channel. Each hands its message to the shell core with a responder that answers
+// on the same transport; the caller's window comes from the web view the call arrived through, its
+// origins from the document the window committed and from the request, never from the page's words.
 //
-// A command's threads: the transport (main thread) hands the invocation to the router, which
-// starts the command on the runtime; the command settles its responder there, and the answer is
+// A command's threads: the transport (main thread) hands the message to the shell core, whose
+// router starts the command on the runtime; the command settles its responder there, and the answer is
 // posted back here, to the main thread, where the transport finishes the request. Answers given
 // on the main thread (rejections, the shell's own modules) are finished at once.
 #include "shell/gtk/schemes.hpp"
@@ -69,8 +69,7 @@ bridge::Responder scheme_responder(WebKitURISchemeRequest* request, std::string 
 }
 
 bridge::Responder channel_responder(WebKitScriptMessageReply* reply, JSCValue* value) {
-  auto held_reply = std::shared_ptr<WebKitScriptMessageReply>(webkit_script_message_reply_ref(reply),
-                                                              webkit_script_message_reply_unref);
+  std::shared_ptr<WebKitScriptMessageReply> held_reply(GScriptReplyPtr(webkit_script_message_reply_ref(reply)));
   auto held_value = share_ref(value);
   return bridge::Responder([held_reply, held_value](Answer outcome) {
     on_main_thread([held_reply, held_value, outcome = std::move(outcome)] {
@@ -89,18 +88,12 @@ gboolean on_channel_message(WebKitUserContentManager* content, JSCValue* value, 
   auto& shell = state();
   const Window* window = shell.find(content);
   const GCharPtr raw(jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr);
-  auto message = shell.core->read_channel(raw ? std::string_view(raw.get()) : std::string_view());
-  if (!window || !message.ok()) {
-    const auto text = window ? message.error().message : std::string("the message channel refused the message");
-    webkit_script_message_reply_return_error_message(reply, text.c_str());
+  if (!window) {
+    webkit_script_message_reply_return_error_message(reply, "the message channel refused the message");
     return TRUE;
   }
-  bridge::Invocation invocation;
-  invocation.command = std::move(message.value().command);
-  invocation.args = std::move(message.value().args);
-  invocation.caller = shell.core->channel_caller(window->label);
-  invocation.responder = channel_responder(reply, value);
-  shell.core->handle(std::move(invocation));
+  shell.core->accept_message(window->label, raw ? std::string_view(raw.get()) : std::string_view(),
+                             channel_responder(reply, value));
   return TRUE;
 }
 
@@ -115,16 +108,12 @@ void on_bridge_request(WebKitURISchemeRequest* request, gpointer) {
   const std::string address = to_string(webkit_uri_scheme_request_get_uri(request));
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
   const Window* window = view ? shell.find(view) : nullptr;
-  auto judged =
-      shell.core->read_bridge_request({method, address, origin, window ? &window->label : nullptr,
-                                       window ? std::string_view(window->committed_address) : std::string_view()},
-                                      [request] { return read_body(request); });
-  if (const auto* refusal = std::get_if<BridgeRefusal>(&judged)) {
-    return answer(request, allow_origin, refusal->status, "text/plain; charset=utf-8", refusal->text);
-  }
-  auto invocation = std::get<bridge::Invocation>(std::move(judged));
-  invocation.responder = scheme_responder(request, allow_origin);
-  shell.core->handle(std::move(invocation));
+  const auto refusal = shell.core->accept(
+      {method, address, origin, window ? &window->label : nullptr,
+       window ? std::string_view(window->committed_address) : std::string_view()},
+      [request] { return read_body(request); },
+      [request, &allow_origin] { return scheme_responder(request, allow_origin); });
+  if (refusal) answer(request, allow_origin, refusal->status, "text/plain; charset=utf-8", refusal->text);
 }
 
 void connect_message_channel(WebKitUserContentManager* content) {

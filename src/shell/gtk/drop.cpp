@@ -93,7 +93,7 @@ void on_data_received(GtkWidget* widget, GdkDragContext* context, gint x, gint y
 
 gboolean leave_later(gpointer data) {
   const std::unique_ptr<std::string> label(static_cast<std::string*>(data));
-  auto* window = state().find(*label);
+  auto* window = state().windows.find(*label);
   // GTK sends "drag-leave" just before "drag-drop": only a drag that did not drop has left.
   if (window && window->drop.inside && !window->drop.dropping) {
     const bool entered = window->drop.list == DropState::List::files;

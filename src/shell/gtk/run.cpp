@@ -1,6 +1,6 @@
 // The GTK backend's start: the event loop, the web engine with its persistent storage and private
 // schemes, the shell core, the configured windows and the set-up hook.
-#include "shell/gtk/app_handle.hpp"
+#include "shell/gtk/backend.hpp"
 #include "shell/gtk/shell_state.hpp"
 #include "site/resolver.hpp"
 
@@ -44,7 +44,7 @@ GObjectPtr<WebKitWebContext> make_web_engine(const config::Config& config) {
 
 #ifdef QUENLOR_AUTOMATION
 WebKitWebView* on_automation_view(WebKitAutomationSession*, gpointer) {
-  auto* window = state().find("main");
+  auto* window = state().windows.find("main");
   return window ? window->view : nullptr;
 }
 
@@ -99,6 +99,7 @@ int run(Application application) {
 #endif
   g_idle_add_full(G_PRIORITY_HIGH, on_ready, nullptr, nullptr);
   gtk_main();
+  shell.loop_ended = true;
   return 0;
 }
 

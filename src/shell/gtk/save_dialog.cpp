@@ -31,7 +31,7 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
 }  // namespace
 
 void ask_save_path(std::string_view window_label, const std::string& suggested_name, SavePathAnswer done) {
-  auto* window = gtk::state().find(window_label);
+  auto* window = gtk::state().windows.find(window_label);
   auto* parent = window ? GTK_WINDOW(window->toplevel) : nullptr;
   auto* dialog =
       gtk_file_chooser_native_new(kNotesExportTitle, parent, GTK_FILE_CHOOSER_ACTION_SAVE, "保存(_S)", "取消(_C)");

@@ -37,27 +37,16 @@ ShellState& state() {
   return *shell;
 }
 
-Window* ShellState::find(std::string_view label) {
-  const auto it = windows.find(label);
-  return it == windows.end() ? nullptr : it->second.get();
-}
-
 Window* ShellState::find(WebKitWebView* view) {
-  for (auto& [label, window] : windows) {
-    if (window->view == view) return window.get();
-  }
-  return nullptr;
+  return windows.find_if([view](const Window& window) { return window.view == view; });
 }
 
 Window* ShellState::find(WebKitUserContentManager* content) {
-  for (auto& [label, window] : windows) {
-    if (window->content.get() == content) return window.get();
-  }
-  return nullptr;
+  return windows.find_if([content](const Window& window) { return window.content.get() == content; });
 }
 
 Result<void> ShellState::create_window(const WindowOptions& options) {
-  if (find(options.label)) return Failure{"a window with the label `" + options.label + "` already exists"};
+  if (windows.find(options.label)) return Failure{"a window with the label `" + options.label + "` already exists"};
   if (options.label.empty()) return Failure{"a window needs a label"};
 
   auto window = std::make_unique<Window>();
@@ -101,7 +90,7 @@ Result<void> ShellState::create_window(const WindowOptions& options) {
   connect_input_guards(view);
   connect_script_dialogs(view);
   connect_print(view);
-  Window& stored = *windows.emplace(options.label, std::move(window)).first->second;
+  Window& stored = windows.add(std::move(window));
   if (options.file_drop) connect_drop_target(stored);
 
   webkit_web_view_load_uri(view, options.url.c_str());
@@ -124,12 +113,7 @@ void ShellState::emit_event(Window& window, std::string_view event, const nlohma
 }
 
 void ShellState::forget(GtkWidget* toplevel) {
-  for (auto it = windows.begin(); it != windows.end(); ++it) {
-    if (it->second->toplevel == toplevel) {
-      windows.erase(it);
-      break;
-    }
-  }
+  windows.take_if([toplevel](const Window& window) { return window.toplevel == toplevel; });
   if (windows.empty() && !ending) gtk_main_quit();
 }
 

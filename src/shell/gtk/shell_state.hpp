@@ -3,13 +3,15 @@
 // context) and the windows by label.
 
 #include "shell/core/shell_core.hpp"
+#include "shell/core/window_operations.hpp"
 #include "shell/core/window_placement.hpp"
+#include "shell/core/window_registry.hpp"
 #include "shell/gtk/gobject.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <map>
+#include <atomic>
 #include <optional>
 #include <string>
 #include <thread>
@@ -47,12 +49,12 @@ class ShellState {
  public:
   std::optional<ShellCore> core;  // made when run() starts
   GObjectPtr<WebKitWebContext> web_engine;
-  std::map<std::string, std::unique_ptr<Window>, std::less<>> windows;
+  WindowRegistry<Window> windows;
   std::thread::id main_thread;
   bool automation = false;
-  bool ending = false;  // the clean-up step runs: closing windows no longer ends the loop
+  bool ending = false;                   // the clean-up step runs: closing windows no longer ends the loop
+  std::atomic<bool> loop_ended = false;  // run() has returned: posted work would never run
 
-  Window* find(std::string_view label);
   Window* find(WebKitWebView* view);
   Window* find(WebKitUserContentManager* content);
 
@@ -82,7 +84,7 @@ void register_schemes(WebKitWebContext* context);
 // configured size and centring), and keeps its placement on disk from then on.
 void remember_placement(Window& window);
 
-// The granted "window:*" and "webview:*" state operations of `window`.
-Result<nlohmann::ordered_json> window_operation(std::string_view operation, Window& window);
+// What the window state operations read of `window`.
+std::unique_ptr<WindowProbe> probe_window(Window& window);
 
 }  // namespace quenlor::shell::gtk

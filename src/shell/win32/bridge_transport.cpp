@@ -3,7 +3,8 @@
 // view's message channel (window.chrome.webview.postMessage), the pages' fallback. Each becomes
 // an invocation for the shell core; the caller's window comes from the web view the request came
 // through, its origins from the document the window committed and from the request, or, for a
-// message, from the document that sent it and the run's token, never from the page's words.
+// message, from the document that sent it and the run's token, never from the page's words. Each
+// is handed to the shell core with a responder that answers on the same transport.
 //
 // A command settles its responder on whatever thread it runs; the answer is carried to the UI
 // thread, where the request's deferral is completed. Answers given on the UI thread (rejections,
@@ -16,6 +17,7 @@ namespace quenlor::shell::win32 {
 
 namespace {
 
+using platform::win32::co_task_text;
 using platform::win32::narrow;
 using Answer = Result<nlohmann::ordered_json>;
 
@@ -59,10 +61,9 @@ Result<std::string> read_body(ICoreWebView2WebResourceRequest* request) {
 
 std::string header(ICoreWebView2WebResourceRequest* request, const wchar_t* name) {
   ComPtr<ICoreWebView2HttpRequestHeaders> headers;
-  CoTaskText value;
-  if (FAILED(request->get_Headers(headers.put())) || !headers || FAILED(headers->GetHeader(name, &value.text)))
-    return {};
-  return value.text ? narrow(value.text) : std::string();
+  if (FAILED(request->get_Headers(headers.put())) || !headers) return {};
+  const auto value = co_task_text([&headers, name](wchar_t** out) { return headers->GetHeader(name, out); });
+  return value ? narrow(value.get()) : std::string();
 }
 
 std::string json_text(const nlohmann::ordered_json& value) {
@@ -98,13 +99,10 @@ bridge::Responder scheme_responder(ICoreWebView2WebResourceRequestedEventArgs* a
 // The channel's answer to message `id`: {"id", "ok", and "text" (the value as JSON) or "error"},
 // posted only while the window shows a site document, so that no other page reads it.
 void reply_on_channel(const std::string& label, std::uint64_t id, const Answer& outcome) {
-  Window* window = state().find(label);
+  Window* window = state().windows.find(label);
   if (!window || !window->view) return;
-  CoTaskText source;
-  if (FAILED(window->view->get_Source(&source.text)) || !source.text ||
-      !state().core->is_site_address(narrow(source.text))) {
-    return;
-  }
+  const auto source = co_task_text([window](wchar_t** out) { return window->view->get_Source(out); });
+  if (!source || !state().core->is_site_address(narrow(source.get()))) return;
   nlohmann::json reply = {{"id", id}, {"ok", outcome.ok()}};
   if (outcome.ok()) {
     reply["text"] = json_text(outcome.value());
@@ -129,33 +127,26 @@ void on_bridge_request(ICoreWebView2* view, ICoreWebView2WebResourceRequestedEve
                    site::Bytes());
   }
   const std::string& allow_origin = shell.core->allowed_origin();
-  CoTaskText method;
-  const std::string method_text =
-      SUCCEEDED(request->get_Method(&method.text)) && method.text ? narrow(method.text) : "";
+  const auto method = co_task_text([request](wchar_t** out) { return request->get_Method(out); });
+  const std::string method_text = method ? narrow(method.get()) : "";
   const Window* window = shell.find(view);
-  auto judged =
-      shell.core->read_bridge_request({method_text, uri, origin, window ? &window->label : nullptr,
-                                       window ? std::string_view(window->committed_address) : std::string_view()},
-                                      [request] { return read_body(request); });
-  if (const auto* refusal = std::get_if<BridgeRefusal>(&judged)) {
-    return answer(args, allow_origin, refusal->status, "text/plain; charset=utf-8", refusal->text);
-  }
-  auto invocation = std::get<bridge::Invocation>(std::move(judged));
-  invocation.responder = scheme_responder(args, allow_origin);
-  shell.core->handle(std::move(invocation));
+  const auto refusal = shell.core->accept(
+      {method_text, uri, origin, window ? &window->label : nullptr,
+       window ? std::string_view(window->committed_address) : std::string_view()},
+      [request] { return read_body(request); }, [args, &allow_origin] { return scheme_responder(args, allow_origin); });
+  if (refusal) answer(args, allow_origin, refusal->status, "text/plain; charset=utf-8", refusal->text);
 }
 
 void on_channel_message(ICoreWebView2* view, ICoreWebView2WebMessageReceivedEventArgs* args) {
   auto& shell = state();
   const Window* window = shell.find(view);
-  CoTaskText source;
-  CoTaskText raw;
-  if (!window || FAILED(args->get_Source(&source.text)) || !source.text ||
-      FAILED(args->TryGetWebMessageAsString(&raw.text)) || !raw.text) {
-    return;
-  }
+  if (!window) return;
+  const auto source = co_task_text([args](wchar_t** out) { return args->get_Source(out); });
+  const auto raw = source ? co_task_text([args](wchar_t** out) { return args->TryGetWebMessageAsString(out); })
+                          : platform::win32::CoTaskString();
+  if (!raw) return;
   // "<id> <token><message>": the id names the answer; the rest is judged by the shell core.
-  const std::string text = narrow(raw.text);
+  const std::string text = narrow(raw.get());
   const auto space = text.find(' ');
   if (space == 0 || space == std::string::npos || space > 15 || text.find_first_not_of("0123456789") != space) {
     return;
@@ -163,19 +154,13 @@ void on_channel_message(ICoreWebView2* view, ICoreWebView2WebMessageReceivedEven
   const std::uint64_t id = std::stoull(text.substr(0, space));
   const std::string label = window->label;
   // The sending document, not the one the window shows now, must be a site page.
-  if (!shell.core->is_site_address(narrow(source.text))) {
+  if (!shell.core->is_site_address(narrow(source.get()))) {
     return reply_on_channel(label, id, Failure{"the message channel refused the message"});
   }
-  auto message = shell.core->read_channel(std::string_view(text).substr(space + 1));
-  if (!message.ok()) return reply_on_channel(label, id, message.error());
-  bridge::Invocation invocation;
-  invocation.command = std::move(message.value().command);
-  invocation.args = std::move(message.value().args);
-  invocation.caller = shell.core->channel_caller(label);
-  invocation.responder = bridge::Responder([label, id](Answer outcome) {
-    on_main_thread([label, id, outcome = std::move(outcome)] { reply_on_channel(label, id, outcome); });
-  });
-  shell.core->handle(std::move(invocation));
+  shell.core->accept_message(
+      label, std::string_view(text).substr(space + 1), bridge::Responder([label, id](Answer outcome) {
+        on_main_thread([label, id, outcome = std::move(outcome)] { reply_on_channel(label, id, outcome); });
+      }));
 }
 
 }  // namespace quenlor::shell::win32

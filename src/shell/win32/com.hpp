@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include "platform/win32/co_task_text.hpp"
+
 #include <atomic>
 #include <functional>
 #include <utility>
@@ -51,15 +53,6 @@ class ComPtr {
 
  private:
   T* ptr_ = nullptr;
-};
-
-// Text the callee allocated with CoTaskMemAlloc.
-struct CoTaskText {
-  wchar_t* text = nullptr;
-  CoTaskText() = default;
-  CoTaskText(const CoTaskText&) = delete;
-  CoTaskText& operator=(const CoTaskText&) = delete;
-  ~CoTaskText() { CoTaskMemFree(text); }
 };
 
 // A WebView2 callback interface `I` (identified by `Iid`) implemented by a function. COM

@@ -21,8 +21,7 @@ Result<Loader> load_webview2() {
     return Failure{"WebView2Loader.dll lacks the functions the reader needs"};
   }
   // The system-wide runtime (the configuration's runtime mode): no private runtime folder.
-  CoTaskText version;
-  if (FAILED(loader.runtime_version(nullptr, &version.text)) || version.text == nullptr) {
+  if (!platform::win32::co_task_text([&loader](wchar_t** out) { return loader.runtime_version(nullptr, out); })) {
     return Failure{
         std::string("the Microsoft Edge WebView2 Runtime is not installed on this computer; install it from ") +
         kRuntimeDownload + " and start the reader again"};

@@ -30,12 +30,10 @@ void respond(ICoreWebView2WebResourceRequestedEventArgs* args, int status, const
 void on_resource_request(ICoreWebView2* view, ICoreWebView2WebResourceRequestedEventArgs* args) {
   auto& shell = state();
   ComPtr<ICoreWebView2WebResourceRequest> request;
-  CoTaskText raw_uri;
-  if (FAILED(args->get_Request(request.put())) || !request || FAILED(request->get_Uri(&raw_uri.text)) ||
-      !raw_uri.text) {
-    return;
-  }
-  const std::string uri = narrow(raw_uri.text);
+  if (FAILED(args->get_Request(request.put())) || !request) return;
+  const auto raw_uri = platform::win32::co_task_text([&request](wchar_t** out) { return request->get_Uri(out); });
+  if (!raw_uri) return;
+  const std::string uri = narrow(raw_uri.get());
   if (uri.starts_with(kBridgeBase)) return on_bridge_request(view, args, request.get(), uri);
 
   site::ServeSettings settings;

@@ -86,11 +86,10 @@ BackendFacts webview2_facts() {
 // The web view's data (local storage above all) outlasts the run, in the user's local
 // application data folder under the application's identifier.
 Result<std::wstring> user_data_folder(const std::string& identifier) {
-  CoTaskText base;
-  if (FAILED(SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &base.text)) || !base.text) {
-    return Failure{"cannot find the local application data folder"};
-  }
-  return std::wstring(base.text) + L"\\" + platform::win32::widen(identifier);
+  const auto base = platform::win32::co_task_text(
+      [](wchar_t** out) { return SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, out); });
+  if (!base) return Failure{"cannot find the local application data folder"};
+  return std::wstring(base.get()) + L"\\" + platform::win32::widen(identifier);
 }
 
 // Creates the configured windows one after another (each web view is made asynchronously),

@@ -58,7 +58,7 @@ Result<std::optional<std::filesystem::path>> ask(HWND owner, const std::string& 
 }  // namespace
 
 void ask_save_path(std::string_view window_label, const std::string& suggested_name, SavePathAnswer done) {
-  const auto* window = win32::state().find(window_label);
+  const auto* window = win32::state().windows.find(window_label);
   HWND owner = window ? window->hwnd : nullptr;
   const bool posted = win32::post_task([owner, suggested_name, done]() { done(ask(owner, suggested_name)); });
   if (!posted) done(Failure{std::string(texts::kNoSuchWindow)});

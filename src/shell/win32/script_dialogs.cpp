@@ -46,8 +46,8 @@ HRESULT on_script_dialog(ICoreWebView2* view, ICoreWebView2ScriptDialogOpeningEv
   if (FAILED(args->get_Kind(&kind))) return S_OK;
   // The site never asks for text: a text prompt is answered as cancelled (null).
   if (kind == COREWEBVIEW2_SCRIPT_DIALOG_KIND_PROMPT) return S_OK;
-  CoTaskText text;
-  const std::wstring message = SUCCEEDED(args->get_Message(&text.text)) && text.text ? text.text : L"";
+  const auto text = platform::win32::co_task_text([args](wchar_t** out) { return args->get_Message(out); });
+  const std::wstring message = text ? text.get() : L"";
   ComPtr<ICoreWebView2Deferral> deferral;
   if (FAILED(args->GetDeferral(deferral.put())) || !deferral) return S_OK;
   Window* window = state().find(view);

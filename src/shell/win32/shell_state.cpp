@@ -9,23 +9,12 @@ ShellState& state() {
   return *shell;
 }
 
-Window* ShellState::find(std::string_view label) {
-  const auto it = windows.find(label);
-  return it == windows.end() ? nullptr : it->second.get();
-}
-
 Window* ShellState::find(HWND hwnd) {
-  for (auto& [label, window] : windows) {
-    if (window->hwnd == hwnd) return window.get();
-  }
-  return nullptr;
+  return windows.find_if([hwnd](const Window& window) { return window.hwnd == hwnd; });
 }
 
 Window* ShellState::find(ICoreWebView2* view) {
-  for (auto& [label, window] : windows) {
-    if (window->view.get() == view) return window.get();
-  }
-  return nullptr;
+  return windows.find_if([view](const Window& window) { return window.view.get() == view; });
 }
 
 void ShellState::evaluate(Window& window, std::string script) {
@@ -38,12 +27,8 @@ void ShellState::evaluate(Window& window, std::string script) {
 }
 
 void ShellState::forget(HWND hwnd) {
-  for (auto it = windows.begin(); it != windows.end(); ++it) {
-    if (it->second->hwnd != hwnd) continue;
-    if (it->second->controller) it->second->controller->Close();
-    windows.erase(it);
-    break;
-  }
+  const auto window = windows.take_if([hwnd](const Window& open) { return open.hwnd == hwnd; });
+  if (window && window->controller) window->controller->Close();
   if (windows.empty() && !ending) PostQuitMessage(0);
 }
 

@@ -3,7 +3,9 @@
 // environment and the windows by label.
 
 #include "shell/core/shell_core.hpp"
+#include "shell/core/window_operations.hpp"
 #include "shell/core/window_placement.hpp"
+#include "shell/core/window_registry.hpp"
 #include "shell/win32/com.hpp"
 #include "shell/win32/loader.hpp"
 #include "site/resolver.hpp"
@@ -48,7 +50,7 @@ class ShellState {
   std::optional<ShellCore> core;  // made when run() starts
   Loader loader;
   ComPtr<ICoreWebView2Environment> environment;
-  std::map<std::string, std::unique_ptr<Window>, std::less<>> windows;
+  WindowRegistry<Window> windows;
   DWORD main_thread = 0;
   HWND message_window = nullptr;  // receives posted tasks
   std::wstring data_folder;       // the user's data folder of the program (%LOCALAPPDATA%\<identifier>)
@@ -56,7 +58,6 @@ class ShellState {
   std::map<std::uint64_t, PendingRequest> pending_requests;
   std::uint64_t next_request = 0;
 
-  Window* find(std::string_view label);
   Window* find(HWND hwnd);
   Window* find(ICoreWebView2* view);
 
@@ -110,7 +111,7 @@ std::optional<WindowPlacement> saved_placement(const Window& window);
 // frame and the maximised state of every window itself.
 void save_placement(const Window& window);
 
-// The granted "window:*" and "webview:*" state operations of `window`.
-Result<nlohmann::ordered_json> window_operation(std::string_view operation, Window& window);
+// What the window state operations read of `window`.
+std::unique_ptr<WindowProbe> probe_window(Window& window);
 
 }  // namespace quenlor::shell::win32

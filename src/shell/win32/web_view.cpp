@@ -38,9 +38,8 @@ using NavigationCompleted =
 constexpr std::string_view kErrorPage = "about:error";
 
 std::string source_of(ICoreWebView2* view) {
-  CoTaskText source;
-  return SUCCEEDED(view->get_Source(&source.text)) && source.text ? platform::win32::narrow(source.text)
-                                                                  : std::string(kErrorPage);
+  const auto source = platform::win32::co_task_text([view](wchar_t** out) { return view->get_Source(out); });
+  return source ? platform::win32::narrow(source.get()) : std::string(kErrorPage);
 }
 
 // The web view's Source is the address of the document it has committed (a navigation in
@@ -141,7 +140,7 @@ void register_document_scripts_then_navigate(Window& window,
   const std::string label = window.label;
   const HRESULT started = with_handler<ScriptAdded>(
       [label, done](HRESULT result, LPCWSTR) {
-        Window* target = state().find(label);
+        Window* target = state().windows.find(label);
         if (!target) {
           (*done)(Failure{"the window `" + label + "` was closed before its web view was made"});
         } else if (FAILED(result)) {
@@ -174,7 +173,7 @@ void attach_web_view(Window& window, std::function<void(Result<void>)> done) {
   const std::string label = window.label;
   const HRESULT started = with_handler<ControllerCreated>(
       [label, shared_done](HRESULT result, ICoreWebView2Controller* controller) {
-        Window* target = state().find(label);
+        Window* target = state().windows.find(label);
         if (!target) {
           (*shared_done)(Failure{"the window `" + label + "` was closed before its web view was made"});
           return S_OK;

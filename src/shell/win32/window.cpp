@@ -170,7 +170,8 @@ OuterRect outer_rect_for(const WindowOptions& options) {
 
 void ShellState::create_window(const WindowOptions& options, std::function<void(Result<void>)> done) {
   if (options.label.empty()) return done(Failure{"a window needs a label"});
-  if (find(options.label)) return done(Failure{"a window with the label `" + options.label + "` already exists"});
+  if (windows.find(options.label))
+    return done(Failure{"a window with the label `" + options.label + "` already exists"});
   auto window = std::make_unique<Window>();
   window->label = options.label;
   window->url = options.url;
@@ -187,7 +188,7 @@ void ShellState::create_window(const WindowOptions& options, std::function<void(
   if (!window->hwnd) return done(Failure{"cannot create the window: " + platform::win32::error_text(GetLastError())});
   window->remember_placement = options.remember_placement;
   if (options.visible) ShowWindow(window->hwnd, maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
-  Window& stored = *windows.emplace(options.label, std::move(window)).first->second;
+  Window& stored = windows.add(std::move(window));
   attach_web_view(stored, std::move(done));
 }
 

@@ -1,13 +1,15 @@
 // The router over its tables: where each name goes for each caller, and the texts it rejects with.
-#include "bridge/router.hpp"
+#include "shell/core/router.hpp"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <vector>
 
-namespace quenlor::bridge {
+namespace quenlor::shell {
 namespace {
+
+using namespace bridge;
 
 using Answer = std::optional<Result<nlohmann::ordered_json>>;
 
@@ -36,7 +38,7 @@ struct Tables {
   HandlerTable handlers(std::initializer_list<const char*> names) {
     HandlerTable table;
     for (const char* name : names) {
-      table.emplace(name, [this](Invocation invocation) {
+      table.emplace(name, [this](Invocation invocation, const AppPtr&) {
         ran.push_back(invocation.command);
         invocation.responder.resolve(invocation.command);
       });
@@ -77,21 +79,10 @@ TEST(Router, SendsEachNameWhereItsCallerMayGo) {
   for (const auto& c : cases) {
     Tables tables;
     Answer answer;
-    tables.router.handle(make_invocation(c.name, answer, c.caller));
+    tables.router.handle(make_invocation(c.name, answer, c.caller), nullptr);
     EXPECT_EQ(text_of(answer), c.expected) << "'" << c.name << "' from " << c.caller.window_label;
     EXPECT_EQ(tables.ran.size(), c.expected.starts_with("ran ") ? 1u : 0u) << c.name;
   }
-}
-
-TEST(StringArgument, NamesTheKeyAndTheCommand) {
-  for (const auto& args : {nlohmann::json::object(), nlohmann::json{{"URL", "https://a/"}}, nlohmann::json{{"url", 5}},
-                           nlohmann::json{{"url", nullptr}}, nlohmann::json::array(), nlohmann::json("x")}) {
-    const auto read = string_argument(args, "url", "open_url");
-    ASSERT_FALSE(read.ok()) << args.dump();
-    EXPECT_NE(read.error().message.find("`url`"), std::string::npos) << read.error().message;
-    EXPECT_NE(read.error().message.find("`open_url`"), std::string::npos) << read.error().message;
-  }
-  EXPECT_EQ(string_argument({{"url", "u"}, {"extra", 1}}, "url", "open_url").value(), "u");
 }
 
 TEST(Responder, SettlesOnceAndRejectsWhenDroppedUnanswered) {
@@ -116,4 +107,4 @@ TEST(Responder, SettlesOnceAndRejectsWhenDroppedUnanswered) {
 }
 
 }  // namespace
-}  // namespace quenlor::bridge
+}  // namespace quenlor::shell

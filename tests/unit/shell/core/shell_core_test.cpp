@@ -17,7 +17,7 @@ BackendFacts http_facts() { return {"http://quenlor.localhost", "http://ipc.loca
 
 struct Core {
   std::shared_ptr<test_support::RecordingApp> app = std::make_shared<test_support::RecordingApp>();
-  std::vector<std::string> ran;
+  std::vector<std::string> ran;  // "<command> <args>" of each command that ran
   ShellCore core;
 
   explicit Core(BackendFacts facts = webkit_facts()) : core(application(), app, std::move(facts)) {}
@@ -28,7 +28,7 @@ struct Core {
     application.context.package.name = "Quenlor";
     application.context.config.identity.identifier = "com.zelk.desktop";
     application.commands.emplace("open_url", [this](bridge::Invocation invocation, const AppPtr&) {
-      ran.push_back(invocation.command);
+      ran.push_back(invocation.command + " " + invocation.args.dump());
       invocation.responder.resolve(nullptr);
     });
     return application;
@@ -71,7 +71,6 @@ TEST(ShellCore, FormsTheCallersOriginInTheOneFormTheGrantsKnow) {
 }
 
 TEST(ShellCore, ABridgeRequestIsReadOnlyFromASitePageInOneOfOurWindows) {
-  Core core;
   const std::string main = "main";
   const struct {
     const char* method;
@@ -92,18 +91,24 @@ TEST(ShellCore, ABridgeRequestIsReadOnlyFromASitePageInOneOfOurWindows) {
       {"POST", "quenlor-ipc://localhost/open_url", &main, "quenlor://localhost/", "[[", "400", true},
   };
   for (const auto& c : cases) {
+    Core core;
     bool read = false;
-    const auto judged =
-        core.core.read_bridge_request({c.method, c.address, "quenlor://localhost", c.window, c.committed}, [&] {
+    Answer answer;
+    const auto refusal = core.core.accept(
+        {c.method, c.address, "quenlor://localhost", c.window, c.committed},
+        [&] {
           read = true;
           return Result<std::string>(std::string(c.body));
-        });
+        },
+        [&] { return bridge::Responder([&](Result<nlohmann::ordered_json> got) { answer = std::move(got); }); });
     std::string got;
-    if (const auto* refusal = std::get_if<BridgeRefusal>(&judged)) {
+    if (refusal) {
       got = std::to_string(refusal->status) + " " + refusal->text;
+      EXPECT_FALSE(answer.has_value()) << "a refused request gets no responder";
     } else {
-      const auto& invocation = std::get<bridge::Invocation>(judged);
-      got = "command " + invocation.command + " " + invocation.args.dump();
+      ASSERT_EQ(core.ran.size(), 1u) << c.method << " " << c.address;
+      got = "command " + core.ran.front();
+      EXPECT_TRUE(answer.has_value() && answer->ok());
     }
     EXPECT_TRUE(got.starts_with(c.expected)) << got;
     EXPECT_EQ(read, c.body_read) << c.method << " " << c.committed;
@@ -148,6 +153,18 @@ TEST(ShellCore, TheChannelTakesOnlyMessagesCarryingTheToken) {
     ASSERT_FALSE(refused.ok()) << text;
     EXPECT_EQ(refused.error().message, "the message channel refused the message");
   }
+
+  // A message taken whole: with the token it runs its command, without it the page reads why.
+  for (const auto& [text, expected] :
+       {std::pair{token + R"({"cmd":"open_url","args":{"url":"u"}})", "null"},
+        std::pair{std::string(R"({"cmd":"open_url"})"), "rejected: the message channel refused the message"}}) {
+    Answer answer;
+    core.core.accept_message("main", text,
+                             bridge::Responder([&](Result<nlohmann::ordered_json> got) { answer = std::move(got); }));
+    ASSERT_TRUE(answer.has_value()) << text;
+    EXPECT_EQ(answer->ok() ? answer->value().dump() : "rejected: " + answer->error().message, expected);
+  }
+  EXPECT_EQ(core.ran, std::vector<std::string>{R"(open_url {"url":"u"})"});
 }
 
 TEST(BuiltinModules, AnswerTheShellsOwnOperations) {

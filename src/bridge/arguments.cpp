@@ -1,0 +1,34 @@
+#include "bridge/arguments.hpp"
+
+namespace quenlor::bridge {
+
+namespace {
+
+const nlohmann::json* find_argument(const nlohmann::json& args, std::string_view key) {
+  if (!args.is_object()) return nullptr;
+  const auto value = args.find(std::string(key));
+  return value == args.end() ? nullptr : &*value;
+}
+
+}  // namespace
+
+Result<std::string> string_argument(const nlohmann::json& args, std::string_view key, std::string_view command) {
+  const std::string name(key);
+  const auto* value = find_argument(args, key);
+  if (!value) {
+    return Failure{"invalid args `" + name + "` for command `" + std::string(command) + "`: command " +
+                   std::string(command) + " missing required key " + name};
+  }
+  if (!value->is_string()) {
+    return Failure{"invalid args `" + name + "` for command `" + std::string(command) +
+                   "`: invalid type: " + std::string(value->type_name()) + ", expected a string"};
+  }
+  return value->get<std::string>();
+}
+
+std::string string_argument_or(const nlohmann::json& args, std::string_view key, std::string fallback) {
+  const auto* value = find_argument(args, key);
+  return value && value->is_string() ? value->get<std::string>() : std::move(fallback);
+}
+
+}  // namespace quenlor::bridge
