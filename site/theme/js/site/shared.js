@@ -14,6 +14,7 @@
       pageScroll: function (path) { return 'scrollPos-' + path; },
       scriptMode: 'gitbook-opencc-mode',
       lastSearch: 'searchLastQuery',
+      readAloudSpeed: 'readAloudSpeed',
     },
     get: function (key) {
       try { return window.localStorage.getItem(key); } catch (e) { return null; }

@@ -60,5 +60,7 @@
   queue.push(site.readAloud.addButton);
   queue.push(site.scriptMode.addButton);
   queue.push(site.toolbar.bind);
+  queue.push(site.readAloudWeek.addButton);
+  queue.push(site.readAloudClear.bind);
   site.navigation.bindHeaderHiding();
 })(window.quenlorSite);
