@@ -59,7 +59,7 @@ test('each toolbar button has its name as a tooltip', async () => {
   const titles = await page.$$eval('.book-header a.btn', (buttons) =>
     buttons.map((button) => [button.getAttribute('aria-label'), button.getAttribute('title')]));
   assert.deepEqual(titles.sort(), [['', '目录'], ['Font Settings', '阅读设置'], ['繁/简切换', '繁/简切换'],
-    ['语音播报', '语音播报']].sort());
+    ['语音播报', '语音播报'], ['下载本周', '下载本周']].sort());
   await page.context().close();
 });
 

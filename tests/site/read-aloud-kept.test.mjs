@@ -115,6 +115,23 @@ test('past the limit the least recently used answers go first', async () => {
   await context.close();
 });
 
+test('the reading settings show what is kept and clear it', async () => {
+  const context = await site.browser.newContext();
+  const page = await open(context, day);
+  await page.evaluate(async () => {
+    const cache = window.quenlorSite.readAloudCache;
+    await cache.put('one', new Uint8Array(1048576).buffer);
+    await cache.put('two', new Uint8Array(524288).buffer);
+  });
+  await page.click('.font-settings .toggle-dropdown');
+  const line = () => page.textContent('.font-settings .read-aloud-kept');
+  await until(async () => (await line()) === '已存 2 篇，1.5 MB');
+  await page.click('.font-settings .read-aloud-clear');
+  await until(async () => (await line()) === '已存 0 篇，0.0 MB');
+  assert.deepEqual(await kept(page), { count: 0, bytes: 0 });
+  await context.close();
+});
+
 test('"下载本周" keeps the six day pages\' answers, one request at a time and once; offline each then plays at once', async () => {
   primary.answer = { body: silentMp3(1), delayMs: 100 };
   const context = await site.browser.newContext();

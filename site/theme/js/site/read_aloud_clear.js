@@ -7,9 +7,9 @@
     return (bytes / (1024 * 1024)).toFixed(1) + ' MB';
   }
 
-  function showUsage(button) {
+  function showUsage(line) {
     site.readAloudCache.usage().then(function (usage) {
-      button.text(site.scriptMode.shown('清除已存语音（' + usage.count + ' 篇，' + megabytes(usage.bytes) + '）'));
+      line.text(site.scriptMode.shown('已存 ' + usage.count + ' 篇，' + megabytes(usage.bytes)));
     });
   }
 
@@ -17,16 +17,19 @@
   function addControl() {
     var menu = $('.book-header .font-settings .dropdown-menu');
     if (!menu.length || menu.find('.read-aloud-clear').length) return;
-    var button = $('<button type="button" class="button size-1 read-aloud-clear"></button>');
+    var line = $('<div class="read-aloud-kept"></div>');
+    var button = $('<button type="button" class="button size-1 read-aloud-clear"></button>')
+      .text(site.scriptMode.shown('清除已存语音'));
     button.on('click', function (event) {
       event.preventDefault();
       event.stopPropagation();
-      site.readAloudCache.clear().then(function () { showUsage(button); });
+      site.readAloudCache.clear().then(function () { showUsage(line); });
     });
     $('<div class="buttons"></div>').append(button).appendTo(menu);
-    showUsage(button);
+    line.appendTo(menu);
+    showUsage(line);
     // The room taken changes as pages are read: shown afresh whenever the menu opens.
-    $('.book-header .font-settings > .btn').on('click', function () { showUsage(button); });
+    $('.book-header .font-settings > .btn').on('click', function () { showUsage(line); });
   }
 
   function bind() {
