@@ -14,11 +14,10 @@
     return RATES.indexOf(rate) !== -1 ? rate : 1;
   }
 
-  // Both rates: a new source resets the playback rate to the default one.
+  // Set once playback has begun (the bar shows then), never as the default rate before it: in
+  // WebKitGTK an element told to start at a rate other than 1 never starts.
   function applyRate(rate) {
-    if (!audio) return;
-    audio.defaultPlaybackRate = rate;
-    audio.playbackRate = rate;
+    if (audio) audio.playbackRate = rate;
   }
 
   function showState() {
