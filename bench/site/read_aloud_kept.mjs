@@ -22,9 +22,14 @@ const PROBE = () => {
   window.clickedAt = null;
   window.soundAt = null;
   document.addEventListener('click', () => { window.clickedAt ??= performance.now(); }, true);
-  document.addEventListener('playing', (event) => {
-    if (event.target.src.startsWith('blob:')) window.soundAt ??= performance.now();
-  }, true);
+  // The player's element is not in the document: its events are heard on the element itself.
+  const play = HTMLMediaElement.prototype.play;
+  HTMLMediaElement.prototype.play = function () {
+    this.addEventListener('playing', () => {
+      if (this.src.startsWith('blob:')) window.soundAt ??= performance.now();
+    });
+    return play.call(this);
+  };
 };
 
 async function clickToSound(page) {
