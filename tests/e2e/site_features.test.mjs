@@ -3,11 +3,9 @@
 // (the large converter loaded on demand) and read-aloud (the site's own request to loopback
 // HTTPS speech stand-ins, the answer played from a blob address).
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { startSpeechServer } from '../site/speech-server.mjs';
-import { e2eBuildDir, openReader, pageReady, siteOrigin, waitFor } from './harness.mjs';
+import { openReader, pageReady, siteOrigin, waitFor } from './harness.mjs';
+import { builtSpeechSettings, startSpeechStandIns } from './speech_settings.mjs';
 
 const WORD = '圣别';  // in the text of many day pages; written 聖別 in traditional characters
 const FIELD = '#search .pagefind-ui__search-input';
@@ -67,39 +65,24 @@ test('the script-mode button turns the page into traditional characters and back
   await waitFor(async () => (await driver.executeScript(section)) === simplified, 'the page back in simplified characters');
 });
 
-// The speech endpoints and token that the packed site names (scripts/test builds the reader with
-// loopback HTTPS endpoints); null when they are not loopback ones.
-async function builtSpeechSettings() {
-  const script = await driver.executeAsyncScript(`
-    const done = arguments[arguments.length - 1];
-    fetch('/static/themes/o/js/js.js').then((r) => r.text()).then(done, () => done(''));`);
-  const endpoints = JSON.parse((script.match(/SPEECH_ENDPOINTS = (\[[^\]]*\])/) || [])[1]?.replace(/'/g, '"') || '[]');
-  const token = (script.match(/SPEECH_TOKEN = ['"](\d*)['"]/) || [])[1];
-  const ports = endpoints.map((e) => (e.match(/^https:\/\/127\.0\.0\.1:(\d+)\/v1\/audio\/speech$/) || [])[1]);
-  return ports.length === 2 && ports.every(Boolean) ? { ports: ports.map(Number), token } : null;
-}
-
 test('read-aloud asks the HTTPS speech service from the site origin, falls back to the second, and plays the answer', async (t) => {
   await openPage('/');
-  const settings = await builtSpeechSettings();
+  const settings = await builtSpeechSettings(driver);
   if (!settings) {
     // scripts/test names the ports and builds a reader whose site speaks to them.
     assert.ok(!process.env.QUENLOR_E2E_SPEECH_PORT, 'the end-to-end build names loopback speech endpoints');
     t.skip('the packed site names no loopback speech endpoints (scripts/test builds one that does)');
     return;
   }
-  const tls = {
-    key: fs.readFileSync(path.join(e2eBuildDir, 'update-materials', 'server.key')),
-    cert: fs.readFileSync(path.join(e2eBuildDir, 'update-materials', 'server.pem')),
-  };
-  const primary = await startSpeechServer({}, { port: settings.ports[0], tls });
-  const fallback = await startSpeechServer({}, { port: settings.ports[1], tls });
+  const [primary, fallback] = await startSpeechStandIns(settings);
   t.after(() => Promise.all([primary.close(), fallback.close()]));
   const posts = (server) => server.requests.filter((r) => r.method === 'POST');
 
   for (const [name, primaryStatus, answering] of [['primary answers', 200, primary], ['primary fails', 503, fallback]]) {
     await openPage('/');
     primary.answer = { status: primaryStatus };
+    // The same page's answer would be kept from the case before: each case asks afresh.
+    await driver.executeAsyncScript('window.quenlorSite.readAloudCache.clear().then(arguments[0]);');
     const before = posts(primary).length + posts(fallback).length;
     const button = await driver.findElement({ css: 'a[aria-label="语音播报"]' });
     await button.click();

@@ -40,8 +40,8 @@ export async function startServer(extraArgs = []) {
 
 // Launches headless Chromium with the flags this closed network needs. Media may play without
 // a gesture unless `gestureForMedia` asks for the browser's own autoplay rule.
-export async function launchBrowser({ gestureForMedia = false } = {}) {
-  return chromium.launch({
+function browserOptions({ gestureForMedia = false } = {}) {
+  return {
     executablePath: process.env.QUENLOR_CHROMIUM || '/usr/bin/chromium',
     headless: true,
     args: [
@@ -49,7 +49,16 @@ export async function launchBrowser({ gestureForMedia = false } = {}) {
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
       ...(gestureForMedia ? [] : ['--autoplay-policy=no-user-gesture-required']),
     ],
-  });
+  };
+}
+
+export async function launchBrowser(options) {
+  return chromium.launch(browserOptions(options));
+}
+
+// A browser whose profile (its storage among it) lives in `userDataDir` and outlasts a restart.
+export async function launchPersistentBrowser(userDataDir, options) {
+  return chromium.launchPersistentContext(userDataDir, { ...browserOptions(options), viewport: { width: 1280, height: 800 } });
 }
 
 // One server and one browser for a whole test file: call in before(), stop in after().

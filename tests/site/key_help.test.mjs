@@ -46,7 +46,7 @@ test('the key help lists every key and control, and the version only where the b
     if (bridge) await page.waitForSelector('#keys-overlay .keys-version');
     const listed = await page.$$eval('#keys-overlay dt', (terms) => terms.map((term) => term.textContent.trim()));
     assert.deepEqual(listed, ['←  →', '/  s', 'Esc', 'f', 'b', '?', 'Ctrl+P', '目录', '繁/简', '语音播报', '阅读设置',
-      '今日', '打印', '书签', '书签与笔记']);
+      '今日', '打印', '书签', '书签与笔记', '下载本周']);
     const version = await page.$$eval('#keys-overlay .keys-version', (lines) => lines.map((line) => line.textContent));
     assert.deepEqual(version, bridge ? [`版本 ${VERSION}`] : []);
     if (bridge) assert.deepEqual(await page.evaluate(() => window.bridgeCalls), [['app:version', {}]]);
@@ -60,7 +60,8 @@ test('each toolbar button has its name as a tooltip', async () => {
   const titles = await page.$$eval('.book-header a.btn', (buttons) =>
     buttons.map((button) => [button.getAttribute('aria-label'), button.getAttribute('title')]));
   assert.deepEqual(titles.sort(), [['', '目录'], ['Font Settings', '阅读设置'], ['繁/简切换', '繁/简切换'],
-    ['语音播报', '语音播报'], ['今日', '今日'], ['打印', '打印'], ['书签', '书签'], ['书签与笔记', '书签与笔记']].sort());
+    ['语音播报', '语音播报'], ['下载本周', '下载本周'], ['今日', '今日'], ['打印', '打印'], ['书签', '书签'],
+    ['书签与笔记', '书签与笔记']].sort());
   await page.context().close();
 });
 

@@ -219,13 +219,13 @@ test('the follow link is hidden only for the maker\'s app', async () => {
   }
 });
 
-test('the toolbar shows the sidebar toggle at the left and settings, read-aloud, script mode, today, print, bookmark and notes at the right', async () => {
+test("the toolbar shows the sidebar toggle at the left and settings, read-aloud, script mode, today, print, bookmark, notes and this week's download at the right", async () => {
   const page = await open(menu.monday);
   const order = await page.evaluate(() => [...document.querySelectorAll('.book-header .js-toolbar-action')]
     .map((button) => ({ label: (button.querySelector('[aria-label]') || button).getAttribute('aria-label'),
       x: button.getBoundingClientRect().left }))
     .sort((a, b) => a.x - b.x).map((button) => button.label));
-  assert.deepEqual(order, ['', 'Font Settings', '语音播报', '繁/简切换', '今日', '打印', '书签', '书签与笔记']);
+  assert.deepEqual(order, ['', 'Font Settings', '语音播报', '繁/简切换', '今日', '打印', '书签', '书签与笔记', '下载本周']);
   const width = await page.evaluate(() => document.querySelector('.book-header').getBoundingClientRect().width);
   const toggle = await page.locator('.book-header .fa-align-justify').boundingBox();
   const mode = await page.locator('.opencc-btn').boundingBox();

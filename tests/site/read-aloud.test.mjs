@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { readdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { openSite, traditionalConverter, until } from './harness.mjs';
-import { siteWithSpeech, silentMp3, startSpeechServer } from './speech-server.mjs';
+import { openSpeechPage, siteWithSpeech, silentMp3, startSpeechServer } from './speech-server.mjs';
 
 const TOKEN = '246810';
 const BUTTON = 'a[aria-label="语音播报"]';
@@ -60,13 +60,7 @@ async function open(address, { mode = 'cn', offline = false } = {}) {
       return alert.call(window, message);
     };
   }, { selector: BUTTON, value: mode });
-  const page = await context.newPage();
-  page.dialogs = [];
-  page.lines = [];
-  page.on('dialog', (dialog) => { page.dialogs.push(dialog.message()); dialog.accept(); });
-  page.on('console', (message) => page.lines.push(message.text()));
-  await page.goto(site.origin + address);
-  await page.waitForSelector(BUTTON);
+  const page = await openSpeechPage(context, site.origin + address);
   if (mode === 'tw') await page.waitForSelector('.opencc-btn:not(:has(i))');
   if (offline) await context.setOffline(true);
   return page;

@@ -47,7 +47,7 @@ test('without a stored record the page shows size 2, sans-serif and the white th
   assert.match(shown.fontFamily, /Helvetica Neue/);
   const rows = await page.$$eval('.font-settings .dropdown-menu .buttons', (divs) =>
     divs.map((div) => [...div.querySelectorAll('button')].map((button) => button.textContent)));
-  assert.deepEqual(rows, [['小字', '大字'], ['宋', '黑'], ['白', '黄', '夜']]);
+  assert.deepEqual(rows, [['小字', '大字'], ['宋', '黑'], ['白', '黄', '夜'], ['清除已存语音']]);
   assert.equal(await page.getAttribute('.font-settings .toggle-dropdown', 'aria-label'), 'Font Settings');
 });
 

@@ -82,3 +82,16 @@ export async function siteWithSpeech(endpoints, token, folder) {
   await writeFile(script, text);
   return { root, remove: () => rm(root, { recursive: true, force: true }) };
 }
+
+// A new page of `context` at `url` once its read-aloud button is there, with its alerts accepted
+// and recorded (`page.dialogs`) and its console lines kept (`page.lines`).
+export async function openSpeechPage(context, url) {
+  const page = await context.newPage();
+  page.dialogs = [];
+  page.lines = [];
+  page.on('dialog', (dialog) => { page.dialogs.push(dialog.message()); dialog.accept(); });
+  page.on('console', (message) => page.lines.push(message.text()));
+  await page.goto(url);
+  await page.waitForSelector('a[aria-label="语音播报"]');
+  return page;
+}

@@ -1,36 +1,12 @@
 // Read-aloud: the toolbar's speaker button sends the page's text to the speech service (the
-// primary endpoint, then the fallback) and plays the MP3 it answers.
+// primary endpoint, then the fallback) and plays the MP3 it answers, or the answer kept from an
+// earlier reading of the same text.
 (function (site) {
   'use strict';
   var $ = window.jQuery;
 
-  // Speech service of read-aloud: endpoints in the order they are tried, and the bearer token.
-  // The site build fills these in from its speech settings.
-  var SPEECH_ENDPOINTS = ['@QUENLOR_SPEECH_PRIMARY@', '@QUENLOR_SPEECH_FALLBACK@'];
-  var SPEECH_TOKEN = '@QUENLOR_SPEECH_TOKEN@';
-
-  var SPEECH_TEMPLATE = {
-    model: 'tts-1',
-    voice: 'zh-CN-YunjianNeural',
-    style: 'narration-relaxed',
-    role: 'YoungAdultFemale',
-    styleDegree: 1.5,
-    speed: 1,
-    pitch: 0.95,
-    cleaning_options: {
-      remove_markdown: true,
-      remove_emoji: true,
-      remove_urls: true,
-      remove_line_breaks: false,
-    },
-  };
   var MIN_TEXT_LENGTH = 5;
   var NEEDS_NETWORK = '语音播报需要网络连接，请联网后再试。';
-  var EMOJI = new RegExp('[\\u{1F300}-\\u{1F9FF}\\u{2600}-\\u{26FF}\\u{2700}-\\u{27BF}' +
-    '\\u{1F1E6}-\\u{1F1FF}\\u{1F191}-\\u{1F251}\\u{1F004}\\u{1F0CF}\\u{1F170}-\\u{1F171}' +
-    '\\u{1F17E}-\\u{1F17F}\\u{1F18E}\\u{3030}\\u{2B50}\\u{2B55}\\u{2934}-\\u{2935}' +
-    '\\u{2B05}-\\u{2B07}\\u{2B1B}-\\u{2B1C}\\u{3297}\\u{3299}\\u{303D}\\u{00A9}\\u{00AE}' +
-    '\\u{2122}\\u{23F3}\\u{24C2}\\u{23E9}-\\u{23EF}\\u{25B6}\\u{23F8}-\\u{23FA}]', 'gu');
   var WARM_UP_CLIP = 'data:audio/wav;base64,' + silentWav();
 
   // A WAV file without samples: RIFF header, an 18-byte PCM format chunk (mono, 8000 Hz, 8 bit),
@@ -47,7 +23,13 @@
     return window.btoa(String.fromCharCode.apply(null, bytes));
   }
 
-  var player = { audio: null, loading: false, playing: false, icon: null };
+  var request = site.readAloudRequest;
+  var kept = site.readAloudCache;
+  var localVoice = site.readAloudVoice;
+  // `local`: the platform's voice reads instead of the audio element; `body`: the request whose
+  // answer the element holds; `keeping`: the storing of the last answer fetched.
+  var player = { audio: null, loading: false, playing: false, local: false, body: null, keeping: null,
+    icon: null };
 
   function speechButton() {
     return $('a[aria-label="语音播报"]');
@@ -74,9 +56,13 @@
       icon.addClass('fa-volume-up');
     }
     setButtonText(icon.parent(), text);
+    if (player.playing && !player.loading && !player.local) site.readAloudPlayer.show(player.audio);
+    else if (!player.playing) site.readAloudPlayer.hide();
   }
 
   function resetPlayer() {
+    localVoice.stop();
+    player.local = false;
     player.audio.pause();
     player.audio.currentTime = 0;
     player.loading = false;
@@ -101,7 +87,11 @@
     });
     audio.addEventListener('error', function () {
       console.error('Audio Error Code:', audio.error ? audio.error.code : 'unknown');
-      if (!isWarmUp()) resetPlayer();
+      if (isWarmUp()) return;
+      resetPlayer();
+      // An answer that cannot be played is not kept for later page loads.
+      var body = player.body;
+      if (body) Promise.resolve(player.keeping).then(function () { kept.remove(body); });
     });
     player.audio = audio;
   }
@@ -120,14 +110,6 @@
     });
   }
 
-  function pageText() {
-    var section = $('.markdown-section').first();
-    if (!section.length) return $(document.body).text();
-    var copy = section.clone();
-    copy.find('.sa-last-update-time, details').remove();
-    return copy.text().replace(EMOJI, '');
-  }
-
   // The button shows its idle state before the alert holds the page, so the reader is not left
   // looking at the spinner behind it.
   function failSpeech(message) {
@@ -137,36 +119,51 @@
     });
   }
 
-  // `answered` says whether any endpoint gave an answer (an HTTP error); when none did, every
-  // request failed on the network (offline, they all do at once) and the reader is told to
-  // connect rather than to wait. The requests are tried even when the browser believes it is
-  // offline: its belief can be wrong, and a request that fails costs nothing.
-  function requestSpeech(index, text, answered) {
-    if (index >= SPEECH_ENDPOINTS.length) {
-      var offline = !answered || navigator.onLine === false;
-      failSpeech(offline ? site.scriptMode.shown(NEEDS_NETWORK) : '语音服务暂时不可用，请稍后再试。');
-      return;
-    }
-    var address = SPEECH_ENDPOINTS[index];
-    var request = JSON.parse(JSON.stringify(SPEECH_TEMPLATE));
-    request.input = text;
-    var answer = null;
-    fetch(address, {
-      method: 'POST',
-      headers: { 'Authorization': 'Bearer ' + SPEECH_TOKEN, 'Content-Type': 'application/json' },
-      body: JSON.stringify(request),
-    }).then(function (response) {
-      answer = response;
-      if (!response.ok) throw new Error('HTTP ' + response.status);
-      return response.arrayBuffer();
-    }).then(function (body) {
+  function playAnswer(body, bytes) {
+    player.body = body;
+    player.audio.src = URL.createObjectURL(new Blob([bytes], { type: 'audio/mpeg' }));
+    player.audio.load();
+    startPlayback();
+  }
+
+  // The platform's Chinese voice, when it has one, reads what the service could not.
+  function readLocally(voice, text) {
+    player.loading = false;
+    player.playing = true;
+    player.local = true;
+    showPlayerState();
+    localVoice.speak(voice, text, site.readAloudPlayer.rate(), function () {
+      player.playing = false;
+      player.local = false;
+      showPlayerState();
+    });
+  }
+
+  // When no endpoint gave an answer, every request failed on the network (offline, they all do
+  // at once) and the reader is told to connect rather than to wait. The requests are tried even
+  // when the browser believes it is offline: its belief can be wrong, and a request that fails
+  // costs nothing.
+  function requestSpeech(text) {
+    var body = request.requestBody(text);
+    kept.get(body).then(function (bytes) {
       if (!player.loading) return;
-      player.audio.src = URL.createObjectURL(new Blob([body], { type: 'audio/mpeg' }));
-      player.audio.load();
-      startPlayback();
-    }, function (error) {
-      console.error('接口 ' + address + ' 失败:', error);
-      requestSpeech(index + 1, text, answered || answer !== null);
+      if (bytes) {
+        playAnswer(body, bytes);
+        return;
+      }
+      request.fetchSpeech(body).then(function (answer) {
+        player.keeping = kept.put(body, answer);
+        if (player.loading) playAnswer(body, answer);
+      }, function (failure) {
+        if (!player.loading) return;
+        var voice = localVoice.chineseVoice();
+        if (voice) {
+          readLocally(voice, text);
+          return;
+        }
+        var offline = !failure.answered || navigator.onLine === false;
+        failSpeech(offline ? site.scriptMode.shown(NEEDS_NETWORK) : '语音服务暂时不可用，请稍后再试。');
+      });
     });
   }
 
@@ -183,7 +180,7 @@
       startPlayback();
       return;
     }
-    var text = $.trim(pageText());
+    var text = $.trim(request.pageText(document));
     if (Array.from(text).length < MIN_TEXT_LENGTH) {
       window.alert('正文内容太少，无法播报。');
       return;
@@ -193,7 +190,7 @@
     Promise.resolve(player.audio.play()).then(null, function () { console.log('预热静音忽略'); });
     player.loading = true;
     showPlayerState();
-    requestSpeech(0, text, false);
+    requestSpeech(text);
   }
 
   // The toolbar's button, once the book runtime has started.

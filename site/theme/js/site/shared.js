@@ -17,6 +17,7 @@
       notes: 'quenlorNotes',
       lastRead: 'readingLastPage',
       readPages: 'readingReadPages',
+      readAloudSpeed: 'readAloudSpeed',
     },
     get: function (key) {
       try { return window.localStorage.getItem(key); } catch (e) { return null; }

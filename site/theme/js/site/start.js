@@ -69,5 +69,7 @@
   queue.push(site.print.addButton);
   queue.push(site.notesPage.addButtons);
   queue.push(site.toolbar.bind);
+  queue.push(site.readAloudWeek.addButton);
+  queue.push(site.readAloudClear.bind);
   site.navigation.bindHeaderHiding();
 })(window.quenlorSite);

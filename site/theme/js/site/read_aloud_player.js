@@ -1,0 +1,76 @@
+// The small bar shown while read-aloud's audio plays: pause and resume where it stopped, and
+// the playback speed (0.75×, 1×, 1.25×), which the page keeps for later readings. The request
+// is the same at every speed: only the playback rate changes.
+(function (site) {
+  'use strict';
+  var $ = window.jQuery;
+  var storage = site.storage;
+  var RATES = [0.75, 1, 1.25];
+  var bar = null;
+  var audio = null;
+
+  function storedRate() {
+    var rate = Number(storage.get(storage.keys.readAloudSpeed));
+    return RATES.indexOf(rate) !== -1 ? rate : 1;
+  }
+
+  // Set once playback has begun (the bar shows then), never as the default rate before it: in
+  // WebKitGTK an element told to start at a rate other than 1 never starts.
+  function applyRate(rate) {
+    if (audio) audio.playbackRate = rate;
+  }
+
+  function showState() {
+    if (!bar) return;
+    var paused = audio && audio.paused;
+    bar.find('.read-aloud-pause')
+      .attr('aria-pressed', paused ? 'true' : 'false')
+      .find('i').attr('class', paused ? 'fa fa-play' : 'fa fa-pause');
+    bar.find('.read-aloud-pause span').text(site.scriptMode.shown(paused ? '继续' : '暂停'));
+    var rate = storedRate();
+    bar.find('.read-aloud-rate').each(function () {
+      var chosen = Number(this.getAttribute('data-rate')) === rate;
+      $(this).toggleClass('active', chosen).attr('aria-pressed', chosen ? 'true' : 'false');
+    });
+  }
+
+  function makeBar() {
+    bar = $('<div class="read-aloud-bar" role="group"></div>').attr('aria-label', site.scriptMode.shown('朗读控制'));
+    $('<button type="button" class="read-aloud-pause"><i class="fa fa-pause"></i> <span></span></button>')
+      .on('click', function () {
+        if (!audio) return;
+        if (audio.paused) Promise.resolve(audio.play()).then(null, function () { /* the reader may try again */ });
+        else audio.pause();
+      })
+      .appendTo(bar);
+    RATES.forEach(function (rate) {
+      $('<button type="button" class="read-aloud-rate"></button>').attr('data-rate', rate).text(rate + '×')
+        .on('click', function () {
+          storage.set(storage.keys.readAloudSpeed, String(rate));
+          applyRate(rate);
+          showState();
+        })
+        .appendTo(bar);
+    });
+    // Inside the book, so that the colour theme reaches it.
+    bar.appendTo($('.book')[0] || document.body);
+  }
+
+  // Shown for an audio element whose speech is playing; it follows the element's pauses.
+  function show(element) {
+    if (!bar) makeBar();
+    if (audio !== element) {
+      audio = element;
+      $(audio).on('play pause', showState);
+    }
+    applyRate(storedRate());
+    bar.addClass('shown');
+    showState();
+  }
+
+  function hide() {
+    if (bar) bar.removeClass('shown');
+  }
+
+  site.readAloudPlayer = { show: show, hide: hide, rate: storedRate };
+})(window.quenlorSite);
