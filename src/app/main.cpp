@@ -1,6 +1,6 @@
 // The reader's entry point: takes no input; the start-up sequence runs until the last window closes.
-// The steps are numbered as the start-up sequence orders them: what the program registers is
-// complete before the context thread starts, and the context exists before the shell runs.
+// Its order matters: everything the shell will dispatch to is registered before the context is
+// built, and the context exists before the shell runs.
 #include "app/context.hpp"
 #include "app/wiring.hpp"
 #include "config/config.hpp"
@@ -14,34 +14,34 @@
 
 namespace {
 
+// The context is built on a thread of its own so that the stack it gets is the same on every
+// system: the main thread keeps the executable's reservation (only 1 MiB on Windows), and what
+// building the configuration, grants and scripts may need should not depend on that.
 constexpr std::size_t kContextStack = 8u << 20;  // 8 MiB
 
 int run() {
   using namespace quenlor;
-  // 1-2: the update service, from the configuration's "updater" entry and the running version.
+  // Settings the update service cannot use stop the program before any window opens. Its tasks
+  // wait on the runtime's executor until the set-up hook starts the runtime.
   const auto& identity = config::compiled_config().identity;
   const auto& extensions = config::compiled_config().extensions;
   auto created =
       update::UpdateService::create(extensions.count("updater") ? extensions.at("updater") : nlohmann::json::object(),
-                                    identity.version, identity.product_name);
+                                    identity.version, runtime::context().get_executor(), identity.product_name);
   if (!created.ok()) {
     std::fprintf(stderr, "error while running application: %s\n", created.error().message.c_str());
     return 101;
   }
   const auto updates = std::move(created).value();
 
-  // 3-4: the commands, the update service's module and the set-up hook.
   shell::Application application;
   application.commands = app::command_table(updates, app::spawn_on_runtime);
   application.modules.emplace(update::kModule, app::update_module(updates));
-  application.set_up = [updates](const shell::AppPtr& handle) {
-    return app::set_up(handle, updates, [] { runtime::get(); });
-  };
+  application.set_up = [updates](const shell::AppPtr& handle) { return app::set_up(handle, updates, runtime::start); };
   // A portable copy that has just updated itself is confirmed: the previous version, kept until
   // now, may go.
   application.first_page_shown = [] { update::report_started_well(); };
 
-  // 5: the context, built on its own thread and joined at once.
   std::optional<shell::AppContext> context;
   std::string failure;
   const auto thread_error = platform::run_with_stack("app-context", kContextStack, [&] {
@@ -63,7 +63,6 @@ int run() {
   }
   application.context = std::move(*context);
 
-  // 6-7: the shell runs the application's event loop on this thread.
   return shell::run(std::move(application));
 }
 
