@@ -1,6 +1,6 @@
 // The reader's entry point: takes no input; the start-up sequence runs until the last window closes.
-// What the program registers is complete before the context thread starts, and the context exists
-// before the shell runs.
+// Its order matters: everything the shell will dispatch to is registered before the context is
+// built, and the context exists before the shell runs.
 #include "app/context.hpp"
 #include "app/wiring.hpp"
 #include "config/config.hpp"
@@ -15,38 +15,35 @@
 
 namespace {
 
-// The context is built with the stack a Linux main thread has, on every platform: a Windows main
-// thread reserves 1 MiB, and what the build parses (the configuration record, the grant table,
-// the page scripts) should not have less room there than here.
+// The context is built on a thread of its own so that the stack it gets is the same on every
+// system: the main thread keeps the executable's reservation (only 1 MiB on Windows), and what
+// building the configuration, grants and scripts may need should not depend on that.
 constexpr std::size_t kContextStack = 8u << 20;  // 8 MiB
 
 int run() {
   using namespace quenlor;
-  // The update service, from the configuration's "updater" entry and the running version.
+  // Settings the update service cannot use stop the program before any window opens. Its tasks
+  // wait on the runtime's executor until the set-up hook starts the runtime.
   const auto& identity = config::compiled_config().identity;
   const auto& extensions = config::compiled_config().extensions;
   auto created =
       update::UpdateService::create(extensions.count("updater") ? extensions.at("updater") : nlohmann::json::object(),
-                                    identity.version, identity.product_name);
+                                    identity.version, runtime::context().get_executor(), identity.product_name);
   if (!created.ok()) {
     std::fprintf(stderr, "error while running application: %s\n", created.error().message.c_str());
     return 101;
   }
   const auto updates = std::move(created).value();
 
-  // The commands, the update service's module and the set-up hook.
   shell::Application application;
   application.commands = app::command_table(updates, app::spawn_on_runtime);
   application.modules.emplace(update::kModule, app::update_module(updates));
   application.modules.emplace(shell::kNotesModule, shell::notes_module(shell::ask_save_path));
-  application.set_up = [updates](const shell::AppPtr& handle) {
-    return app::set_up(handle, updates, [] { runtime::get(); });
-  };
+  application.set_up = [updates](const shell::AppPtr& handle) { return app::set_up(handle, updates, runtime::start); };
   // A portable copy that has just updated itself is confirmed: the previous version, kept until
   // now, may go.
   application.first_page_shown = [] { update::report_started_well(); };
 
-  // The context, built on its own thread and joined at once.
   std::optional<shell::AppContext> context;
   std::string failure;
   const auto thread_error = platform::run_with_stack("app-context", kContextStack, [&] {
@@ -68,7 +65,6 @@ int run() {
   }
   application.context = std::move(*context);
 
-  // The shell runs the application's event loop on this thread.
   return shell::run(std::move(application));
 }
 

@@ -83,24 +83,26 @@ shell::Handler update_module(UpdateServicePtr updates) {
 }
 
 Result<nlohmann::ordered_json> open_url(const shell::AppPtr& app, const std::string& text) {
-  auto parsed = util::parse_url(text);
-  if (!parsed.ok()) return parsed.error();
-  // The shell alone keeps the label unique: a second call while the window is open fails there.
-  auto created = app->create_window(std::string(kExternalWindow), parsed.value().href());
-  if (!created.ok()) return created.error();
-  return nlohmann::json(nullptr);
+  return util::parse_url(text).and_then([&](const util::Url& url) {
+    // The shell alone keeps the label unique: a second call while the window is open fails there.
+    return app->create_window(std::string(kExternalWindow), url.href()).and_then([] {
+      return Result<nlohmann::ordered_json>(nullptr);
+    });
+  });
 }
 
 Result<void> set_up(const shell::AppPtr& app, const UpdateServicePtr& updates,
                     const std::function<void()>& start_runtime) {
-  shell::AppPtr handle = app;  // the clone the startup check keeps
+  shell::AppPtr handle = app;  // the startup check outlives this call
   if (!app->has_window(kMainWindow)) {
     std::fprintf(stderr, "Failed to setup app: there is no window labelled \"main\"\n");
     app->exit(101);
   }
   // Once, in whatever document window "main" holds; a failed evaluation is dropped.
   app->evaluate_script(kMainWindow, std::string(bridge::same_window_link_script()));
-  try {  // the runtime, created on first use, then the detached startup check
+  // The runtime's workers start here at the latest; a system that cannot start them cannot run
+  // the reader.
+  try {
     start_runtime();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "unable to start the asynchronous runtime: %s\n", error.what());

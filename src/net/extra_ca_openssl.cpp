@@ -1,31 +1,26 @@
 // The extra CA on an OpenSSL-based libcurl: added to the connection's store next to the system roots.
 #include "net/extra_ca.hpp"
+#include "util/owned.hpp"
 
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
-#include <memory>
-
 namespace quenlor::net {
 namespace {
 
-struct BioDeleter {
-  void operator()(BIO* bio) const { BIO_free(bio); }
-};
-struct X509Deleter {
-  void operator()(X509* cert) const { X509_free(cert); }
-};
+using Bio = util::Owned<BIO, BIO_free>;
+using Certificate = util::Owned<X509, X509_free>;
 
 // Called by libcurl with the connection's OpenSSL context after the system roots are loaded.
 CURLcode add_certificates(CURL*, void* ssl_ctx, void* user) {
   const auto* ca = static_cast<const ExtraCa*>(user);
   X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_ctx));
-  std::unique_ptr<BIO, BioDeleter> bio(BIO_new_mem_buf(ca->pem.data(), static_cast<int>(ca->pem.size())));
+  Bio bio(BIO_new_mem_buf(ca->pem.data(), static_cast<int>(ca->pem.size())));
   if (!bio || !store) return CURLE_SSL_CACERT_BADFILE;
   int added = 0;
   while (true) {
-    std::unique_ptr<X509, X509Deleter> cert(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
+    Certificate cert(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
     if (!cert) break;
     // A certificate already in the store is not an error.
     X509_STORE_add_cert(store, cert.get());

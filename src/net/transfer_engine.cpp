@@ -55,10 +55,6 @@ struct Watch {
   }
 };
 
-struct MultiDeleter {
-  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
-};
-
 }  // namespace
 
 struct TransferEngine::State : std::enable_shared_from_this<State> {
@@ -200,7 +196,7 @@ struct TransferEngine::State : std::enable_shared_from_this<State> {
   asio::any_io_executor executor;
   asio::strand<asio::any_io_executor> strand;
   asio::steady_timer timer;
-  std::unique_ptr<CURLM, MultiDeleter> multi;
+  CurlMulti multi;
   std::map<CURL*, std::unique_ptr<Transfer>> transfers;
   std::map<curl_socket_t, std::shared_ptr<Watch>> watches;
 };

@@ -13,7 +13,7 @@ namespace quenlor::platform {
 // Starts `program` with `parameters`, a Windows-style parameter text ("/P /R /UPDATE /ARGS").
 // On Windows the shell opens it (ShellExecuteW, verb "open"); on POSIX the file is made
 // executable for its owner and spawned in a session of its own with the text split by the
-// Windows command-line rules. Nullopt once it has started; otherwise a failure naming the
+// Windows command-line rules. Succeeds once it has started; otherwise the failure names the
 // program and the system's reason.
 Result<void> start_installer(const std::filesystem::path& program, const std::string& parameters);
 

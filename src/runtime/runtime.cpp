@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -38,25 +39,35 @@ void work(asio::io_context& context) {
 struct Runtime {
   asio::io_context context;
   asio::executor_work_guard<asio::io_context::executor_type> keep_running{context.get_executor()};
+};
 
-  Runtime() {
+Runtime& runtime() {
+  // Leaked on purpose: detached workers may still run while static destructors would.
+  static auto* instance = new Runtime();
+  return *instance;
+}
+
+}  // namespace
+
+asio::io_context& context() { return runtime().context; }
+
+void start() {
+  static std::once_flag started;
+  std::call_once(started, [] {
     // Network waits hold no worker (they are driven by the runtime's timers and sockets), but
     // a task may still wait a moment for the main thread (creating a window, evaluating a
     // script) or verify a large installer, so keep a few workers even on one core.
     const unsigned workers = std::max(4u, std::thread::hardware_concurrency());
     for (unsigned i = 0; i < workers; ++i) {
       // Detached: the process ends without waiting for its workers.
-      std::thread([this] { work(context); }).detach();
+      std::thread([] { work(runtime().context); }).detach();
     }
-  }
-};
-
-}  // namespace
+  });
+}
 
 asio::io_context& get() {
-  // Leaked on purpose: detached workers may still run while static destructors would.
-  static Runtime* runtime = new Runtime();
-  return runtime->context;
+  start();
+  return context();
 }
 
 }  // namespace quenlor::runtime

@@ -7,8 +7,15 @@
 
 namespace quenlor::runtime {
 
-// The process-wide runtime, started on the first call (throws std::system_error when its
-// threads cannot be started). It is never stopped: the process ends without waiting for it.
+// The process-wide context, made on first use. Work handed to it before start() waits: services
+// can be built on its executor before the program decides to run anything.
+asio::io_context& context();
+
+// Starts the workers once (throws std::system_error when its threads cannot be started). They
+// are never stopped: the process ends without waiting for them.
+void start();
+
+// The context, started.
 asio::io_context& get();
 
 }  // namespace quenlor::runtime

@@ -18,6 +18,12 @@ namespace quenlor::update {
 // can make the program hold in memory.
 inline constexpr std::size_t kInstallerLimit = std::size_t(512) << 20;
 
+// An installer whose signature has been checked, with the release it belongs to.
+struct VerifiedDownload {
+  UpdateRecord record;
+  std::string bytes;
+};
+
 // The installation download: Accept "application/octet-stream", the updater's User-Agent, no
 // time limit (only the client's stall limit). A status outside 200–299 fails with
 // "Download request failed with status: `404 Not Found`".

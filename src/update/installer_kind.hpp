@@ -8,7 +8,7 @@ namespace quenlor::update {
 
 // The packaging step searches the executable for this prefix followed by 16 NUL bytes (the
 // prefix alone also occurs elsewhere) and overwrites those bytes with the kind: "nsis" or "msi"
-// on Windows, "deb" or "portable" on Linux (packaging/linux/mark_installer_kind.sh).
+// on Windows, "deb" or "portable" on Linux (packaging/mark_installer_kind.sh).
 inline constexpr std::string_view kInstallerKindMarkerPrefix = "QUENLOR-INSTALLER-KIND:";
 
 // The recorded kind ("nsis", "msi", "deb", "portable"), "unknown" for anything else (an

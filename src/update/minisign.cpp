@@ -172,11 +172,11 @@ std::optional<std::string_view> trusted_comment_field(std::string_view comment, 
 
 Result<void> verify_minisign(std::string_view public_key_base64, std::string_view signature_base64,
                              std::span<const std::uint8_t> data) {
-  auto key = decode_public_key(public_key_base64);
-  if (!key.ok()) return key.error();
-  auto signature = decode_signature(signature_base64);
-  if (!signature.ok()) return signature.error();
-  return verify(key.value(), signature.value(), data);
+  return decode_public_key(public_key_base64).and_then([&](const MinisignPublicKey& key) {
+    return decode_signature(signature_base64).and_then([&](const MinisignSignature& signature) {
+      return verify(key, signature, data);
+    });
+  });
 }
 
 }  // namespace quenlor::update

@@ -33,7 +33,7 @@ Result<MinisignPublicKey> decode_public_key(std::string_view base64_text);
 Result<MinisignSignature> decode_signature(std::string_view base64_text);
 
 // Checks the key identifier, the signature over `data` and the global signature over the
-// signature followed by the trusted comment. Nullopt when all hold.
+// signature followed by the trusted comment; the failure names the first that does not hold.
 Result<void> verify(const MinisignPublicKey& key, const MinisignSignature& signature,
                     std::span<const std::uint8_t> data);
 

@@ -1,21 +1,19 @@
 #include "update/unzip.hpp"
 
+#include "util/owned.hpp"
+
 #include <zip.h>
 
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace quenlor::update {
 namespace {
 
-struct ZipDeleter {
-  void operator()(zip_t* archive) const { zip_discard(archive); }
-};
-struct ZipFileDeleter {
-  void operator()(zip_file_t* file) const { zip_fclose(file); }
-};
+// Read-only: nothing is written back, so the archive is discarded rather than closed.
+using ZipArchive = util::Owned<zip_t, zip_discard>;
+using ZipEntry = util::Owned<zip_file_t, zip_fclose>;
 struct ZipErrorGuard {
   zip_error_t value;
   ZipErrorGuard() { zip_error_init(&value); }
@@ -46,7 +44,7 @@ Result<void> unpack_zip(std::span<const std::uint8_t> archive, const std::filesy
   ZipErrorGuard error;
   zip_source_t* source = zip_source_buffer_create(archive.data(), archive.size(), 0, &error.value);
   if (source == nullptr) return zip_failure("cannot read the archive", zip_error_strerror(&error.value));
-  std::unique_ptr<zip_t, ZipDeleter> zip(zip_open_from_source(source, ZIP_RDONLY, &error.value));
+  ZipArchive zip(zip_open_from_source(source, ZIP_RDONLY, &error.value));
   if (!zip) {
     zip_source_free(source);  // still ours when opening failed
     return zip_failure("cannot open the archive", zip_error_strerror(&error.value));
@@ -68,7 +66,7 @@ Result<void> unpack_zip(std::span<const std::uint8_t> archive, const std::filesy
     std::filesystem::create_directories(target->parent_path(), fs_error);
     if (fs_error) return zip_failure("cannot create " + target->parent_path().string(), fs_error.message().c_str());
 
-    std::unique_ptr<zip_file_t, ZipFileDeleter> entry(zip_fopen_index(zip.get(), i, 0));
+    ZipEntry entry(zip_fopen_index(zip.get(), i, 0));
     if (!entry) return zip_failure("cannot read entry \"" + name + "\"", zip_strerror(zip.get()));
     std::ofstream out(*target, std::ios::binary | std::ios::trunc);
     if (!out) return zip_failure("cannot write " + target->string(), nullptr);

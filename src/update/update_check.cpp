@@ -2,6 +2,7 @@
 
 #include "net/url.hpp"
 #include "update/json_text.hpp"
+#include "util/percent.hpp"
 
 #include <compare>
 
@@ -16,19 +17,7 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
 
 // Control characters, "+" and every non-ASCII byte become %XX.
 std::string encode_version(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c == 0x7F || c == '+' || c >= 0x80) {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    } else {
-      out += ch;
-    }
-  }
-  return out;
+  return util::percent_encode(text, [](unsigned char c) { return c < 0x20 || c == 0x7F || c == '+' || c >= 0x80; });
 }
 
 }  // namespace
@@ -55,7 +44,7 @@ std::string substitute_url_variables(std::string url, const CheckParameters& par
 asio::awaitable<Result<std::optional<UpdateRecord>>> run_update_check(CheckParameters parameters,
                                                                       net::TransferEngine& engine) {
   using Checked = Result<std::optional<UpdateRecord>>;
-  if (parameters.settings.endpoints.empty()) co_return Failure{"Updater does not have any endpoints set."};
+  if (parameters.settings.endpoints.empty()) co_return Failure{std::string(kNoEndpoints)};
 
   std::optional<Failure> remembered;
   std::optional<RemoteRelease> kept;

@@ -45,6 +45,9 @@ std::string updater_user_agent(const util::SemVer& current_version);
 // their percent-encoded forms first, then plain).
 std::string substitute_url_variables(std::string url, const CheckParameters& parameters);
 
+// The check's answer when the settings name no endpoint.
+inline constexpr std::string_view kNoEndpoints = "Updater does not have any endpoints set.";
+
 // A manifest is a few kilobytes; a body past this ends the check.
 inline constexpr std::size_t kManifestLimit = std::size_t(1) << 20;
 

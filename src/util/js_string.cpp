@@ -1,11 +1,11 @@
 #include "util/js_string.hpp"
 
+#include "util/hex.hpp"
 #include "util/utf8.hpp"
 
 namespace quenlor::util {
 
 std::string escape_js_single_quoted(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   const std::string valid = utf8_lossy(text);
   std::string out;
   out.reserve(valid.size() + 8);
@@ -38,8 +38,7 @@ std::string escape_js_single_quoted(std::string_view text) {
     }
     if (c < 0x20 || c == 0x7F) {
       out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
+      append_hex(out, c);
       continue;
     }
     // U+2028 and U+2029 (E2 80 A8 / E2 80 A9) end a line inside older script parsers.

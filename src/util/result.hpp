@@ -3,6 +3,7 @@
 // for Result<void>) or a Failure. A command's promise is resolved with the value or rejected with
 // the failure's text.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -40,6 +41,19 @@ class [[nodiscard]] Result {
   const Failure& error() const& { return std::get<1>(state_); }
   Failure&& error() && { return std::get<1>(std::move(state_)); }
 
+  // Chains steps that can each fail: `next` runs on the value and its Result is the answer; a
+  // failure skips it and is handed on, so no step needs its own "if failed, return it".
+  template <typename F>
+  auto and_then(F&& next) & -> std::invoke_result_t<F, T&> {
+    if (!ok()) return error();
+    return std::invoke(std::forward<F>(next), value());
+  }
+  template <typename F>
+  auto and_then(F&& next) && -> std::invoke_result_t<F, T&&> {
+    if (!ok()) return std::move(*this).error();
+    return std::invoke(std::forward<F>(next), std::move(*this).value());
+  }
+
  private:
   std::variant<T, Failure> state_;
 };
@@ -54,6 +68,12 @@ class [[nodiscard]] Result<void> {
 
   const Failure& error() const& { return *failure_; }
   Failure&& error() && { return std::move(*failure_); }
+
+  template <typename F>
+  auto and_then(F&& next) const& -> std::invoke_result_t<F> {
+    if (!ok()) return error();
+    return std::invoke(std::forward<F>(next));
+  }
 
  private:
   std::optional<Failure> failure_;

@@ -2,6 +2,8 @@
 // The percent-encode sets of the URL parser. Works on bytes: every non-ASCII byte of UTF-8
 // text belongs to every set, so encoding byte by byte equals encoding code point by code point.
 
+#include "util/percent.hpp"
+
 #include <array>
 #include <string>
 #include <string_view>
@@ -54,11 +56,8 @@ inline bool in_encode_set(unsigned char byte, EncodeSet set) {
 }
 
 inline void percent_encode_append(std::string& out, unsigned char byte, EncodeSet set) {
-  static constexpr char hex[] = "0123456789ABCDEF";
   if (in_encode_set(byte, set)) {
-    out.push_back('%');
-    out.push_back(hex[byte >> 4]);
-    out.push_back(hex[byte & 0xF]);
+    append_percent_escape(out, byte);
   } else {
     out.push_back(static_cast<char>(byte));
   }

@@ -1,26 +1,24 @@
 // UTS #46 through ICU: non-transitional processing, with the bidi and joiner checks on and
 // STD3 rules off. URLs check neither hyphen placement nor DNS lengths, so those findings are
 // ignored; every other finding makes the domain invalid.
+#include "util/owned.hpp"
 #include "util/url_idna.hpp"
 
 #include <unicode/uidna.h>
 
 #include <cstdint>
-#include <memory>
 
 namespace quenlor::util::url_detail {
 
 namespace {
 
-struct CloseIdna {
-  void operator()(UIDNA* idna) const { uidna_close(idna); }
-};
+using Idna = Owned<UIDNA, uidna_close>;
 
 // ICU's UTS #46 object is immutable once opened and safe to share between threads.
 const UIDNA* uts46() {
-  static const std::unique_ptr<UIDNA, CloseIdna> idna = [] {
+  static const Idna idna = [] {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UIDNA, CloseIdna> opened(uidna_openUTS46(
+    Idna opened(uidna_openUTS46(
         UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_NONTRANSITIONAL_TO_UNICODE,
         &status));
     return U_SUCCESS(status) ? std::move(opened) : nullptr;

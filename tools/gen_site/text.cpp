@@ -1,5 +1,7 @@
 #include "text.hpp"
 
+#include "util/percent.hpp"
+
 #include <cstdint>
 
 namespace quenlor::gen {
@@ -8,13 +10,6 @@ namespace {
 bool is_unreserved(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
          c == '.' || c == '~';
-}
-
-void append_escape(std::string& out, unsigned char c, bool upper_case) {
-  const char* hex = upper_case ? "0123456789ABCDEF" : "0123456789abcdef";
-  out += '%';
-  out += hex[c >> 4];
-  out += hex[c & 15];
 }
 
 void append_utf8(std::string& out, std::uint32_t cp) {
@@ -38,16 +33,9 @@ void append_utf8(std::string& out, std::uint32_t cp) {
 }  // namespace
 
 std::string percent_encode(std::string_view text, bool upper_case) {
-  std::string out;
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (is_unreserved(c)) {
-      out += ch;
-    } else {
-      append_escape(out, c, upper_case);
-    }
-  }
-  return out;
+  return util::percent_encode(
+      text, [](unsigned char c) { return !is_unreserved(c); },
+      upper_case ? util::HexCase::upper : util::HexCase::lower);
 }
 
 std::string heading_id(std::string_view heading_text) {
@@ -61,7 +49,7 @@ std::string heading_id(std::string_view heading_text) {
     } else if (is_unreserved(c)) {
       out += ch;
     } else if (c >= 0x80) {
-      append_escape(out, c, false);
+      util::append_percent_escape(out, c, util::HexCase::lower);
     }  // ASCII punctuation is dropped, as slugs do
   }
   return out;

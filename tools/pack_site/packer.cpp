@@ -1,5 +1,7 @@
 #include "packer.hpp"
 
+#include "util/hex.hpp"
+
 #include <brotli/encode.h>
 #include <sodium.h>
 
@@ -33,23 +35,13 @@ void write_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
   fs::rename(partial, path);
 }
 
-std::string hex(std::span<const std::uint8_t> bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (std::uint8_t b : bytes) {
-    out.push_back(kDigits[b >> 4]);
-    out.push_back(kDigits[b & 15]);
-  }
-  return out;
-}
-
 // The compressed stream of `bytes`, from the cache when the same content was packed before.
 std::vector<std::uint8_t> compress_cached(std::span<const std::uint8_t> bytes, const PackOptions& options) {
   if (options.cache_dir.empty()) return brotli_compress(bytes, options.quality);
   std::uint8_t digest[crypto_hash_sha256_BYTES];
   crypto_hash_sha256(digest, bytes.data(), bytes.size());
-  const fs::path cached = options.cache_dir / (hex(digest) + "-q" + std::to_string(options.quality) + "-w" +
-                                               std::to_string(kWindowBits) + ".br");
+  const fs::path cached = options.cache_dir / (util::hex_encode(digest) + "-q" + std::to_string(options.quality) +
+                                               "-w" + std::to_string(kWindowBits) + ".br");
   std::error_code ec;
   if (fs::is_regular_file(cached, ec)) return read_file(cached);
   auto stream = brotli_compress(bytes, options.quality);

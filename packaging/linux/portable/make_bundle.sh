@@ -11,7 +11,7 @@ root=$(dirname "$(dirname "$linux")")
 mkdir -p "$bundle/icons"
 cp "$program" "$bundle/quenlor"
 strip --strip-unneeded --remove-section=.comment --remove-section=.note "$bundle/quenlor"
-"$linux/mark_installer_kind.sh" "$bundle/quenlor" portable
+"$root/packaging/mark_installer_kind.sh" "$bundle/quenlor" portable
 chmod 755 "$bundle/quenlor"
 cp -r "$icons" "$bundle/icons/"
 # A finished entry: install.sh only puts the installed program's full path into it.

@@ -4,6 +4,7 @@
 #include "net/system_proxy.hpp"
 
 #include "net/proxy_list.hpp"
+#include "platform/win32/owned.hpp"
 #include "platform/win32/utf16.hpp"
 
 #include <windows.h>
@@ -16,26 +17,15 @@ using platform::win32::widen;
 
 std::string narrow(const wchar_t* utf16) { return platform::win32::narrow(utf16 ? std::wstring_view(utf16) : L""); }
 
-// Strings that WinHTTP hands over and the caller frees with GlobalFree.
-struct GlobalText {
-  wchar_t* text = nullptr;
-  ~GlobalText() {
-    if (text) GlobalFree(text);
-  }
-};
-
-struct InternetHandle {
-  HINTERNET handle = nullptr;
-  ~InternetHandle() {
-    if (handle) WinHttpCloseHandle(handle);
-  }
-};
+// WinHTTP's strings are the caller's to free with GlobalFree.
+using GlobalText = platform::win32::GlobalMemory<wchar_t>;
+using InternetHandle = util::Owned<void, WinHttpCloseHandle>;
 
 std::optional<ProxyChoice> automatic_proxy(const std::string& url, std::string_view scheme, const wchar_t* script_url,
                                            bool detect) {
-  InternetHandle session{
-      WinHttpOpen(L"Quenlor", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0)};
-  if (!session.handle) return std::nullopt;
+  const InternetHandle session(
+      WinHttpOpen(L"Quenlor", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+  if (!session) return std::nullopt;
   WINHTTP_AUTOPROXY_OPTIONS options{};
   if (script_url) {
     options.dwFlags |= WINHTTP_AUTOPROXY_CONFIG_URL;
@@ -48,11 +38,11 @@ std::optional<ProxyChoice> automatic_proxy(const std::string& url, std::string_v
   options.fAutoLogonIfChallenged = TRUE;
   WINHTTP_PROXY_INFO info{};
   const std::wstring wide_url = widen(url);
-  if (!WinHttpGetProxyForUrl(session.handle, wide_url.c_str(), &options, &info)) return std::nullopt;
-  GlobalText proxy{info.lpszProxy};
-  GlobalText bypass{info.lpszProxyBypass};
+  if (!WinHttpGetProxyForUrl(session.get(), wide_url.c_str(), &options, &info)) return std::nullopt;
+  const GlobalText proxy(info.lpszProxy);
+  const GlobalText bypass(info.lpszProxyBypass);
   if (info.dwAccessType != WINHTTP_ACCESS_TYPE_NAMED_PROXY) return ProxyChoice{};
-  return proxy_choice(scheme, narrow(proxy.text), narrow(bypass.text));
+  return proxy_choice(scheme, narrow(proxy.get()), narrow(bypass.get()));
 }
 
 }  // namespace
@@ -60,15 +50,15 @@ std::optional<ProxyChoice> automatic_proxy(const std::string& url, std::string_v
 std::optional<ProxyChoice> system_proxy_for(const std::string& url) {
   WINHTTP_CURRENT_USER_IE_PROXY_CONFIG settings{};
   if (!WinHttpGetIEProxyConfigForCurrentUser(&settings)) return std::nullopt;
-  GlobalText script{settings.lpszAutoConfigUrl};
-  GlobalText proxy{settings.lpszProxy};
-  GlobalText bypass{settings.lpszProxyBypass};
+  const GlobalText script(settings.lpszAutoConfigUrl);
+  const GlobalText proxy(settings.lpszProxy);
+  const GlobalText bypass(settings.lpszProxyBypass);
   const std::string_view scheme = url.starts_with("http:") ? "http" : "https";
-  if (settings.fAutoDetect || script.text) {
-    if (auto found = automatic_proxy(url, scheme, script.text, settings.fAutoDetect != FALSE)) return found;
+  if (settings.fAutoDetect || script.get()) {
+    if (auto found = automatic_proxy(url, scheme, script.get(), settings.fAutoDetect != FALSE)) return found;
   }
-  if (!proxy.text) return std::nullopt;  // no system proxy: leave libcurl to the environment
-  return proxy_choice(scheme, narrow(proxy.text), narrow(bypass.text));
+  if (!proxy.get()) return std::nullopt;  // no system proxy: leave libcurl to the environment
+  return proxy_choice(scheme, narrow(proxy.get()), narrow(bypass.get()));
 }
 
 }  // namespace quenlor::net

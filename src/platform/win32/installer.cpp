@@ -1,12 +1,11 @@
 #include "platform/installer.hpp"
 
+#include "platform/win32/owned.hpp"
 #include "platform/win32/utf16.hpp"
 
 #include <windows.h>
 #include <objbase.h>
 #include <shellapi.h>
-
-#include <memory>
 
 namespace quenlor::platform {
 
@@ -34,10 +33,7 @@ Result<void> start_installer(const std::filesystem::path& program, const std::st
 
 std::vector<std::string> own_arguments() {
   int count = 0;
-  struct LocalDeleter {
-    void operator()(wchar_t** list) const { LocalFree(list); }
-  };
-  const std::unique_ptr<wchar_t*, LocalDeleter> list(CommandLineToArgvW(GetCommandLineW(), &count));
+  const win32::LocalMemory<wchar_t*> list(CommandLineToArgvW(GetCommandLineW(), &count));
   std::vector<std::string> arguments;
   if (!list) return arguments;
   for (int i = 1; i < count; ++i)

@@ -1,5 +1,6 @@
 #include "platform/thread.hpp"
 
+#include "platform/win32/owned.hpp"
 #include "platform/win32/utf16.hpp"
 
 #include <windows.h>
@@ -32,10 +33,6 @@ unsigned __stdcall thread_main(void* raw) {
   return 0;
 }
 
-struct HandleCloser {
-  void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-
 }  // namespace
 
 std::optional<std::string> run_with_stack(std::string_view name, std::size_t stack_bytes, std::function<void()> body) {
@@ -43,7 +40,7 @@ std::optional<std::string> run_with_stack(std::string_view name, std::size_t sta
   auto start = std::make_unique<ThreadStart>(ThreadStart{win32::widen(name), std::move(body)});
   // _beginthreadex rather than CreateThread so the C runtime's per-thread state is set up.
   // The size is the stack's reservation, not its first commitment.
-  const std::unique_ptr<void, HandleCloser> thread(
+  const win32::OwnedHandle thread(
       reinterpret_cast<HANDLE>(_beginthreadex(nullptr, static_cast<unsigned>(stack_bytes), thread_main, start.get(),
                                               STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr)));
   if (!thread) return win32::error_text(GetLastError() != 0 ? GetLastError() : ERROR_NOT_ENOUGH_MEMORY);
@@ -61,11 +58,11 @@ std::size_t current_stack_size() {
 
 std::string current_thread_name() {
   const auto get = kernel_function<GetDescription>("GetThreadDescription");
-  wchar_t* description = nullptr;
-  if (!get || FAILED(get(GetCurrentThread(), &description)) || description == nullptr) return {};
-  std::string name = win32::narrow(description);
-  LocalFree(description);
-  return name;
+  wchar_t* raw = nullptr;
+  if (!get || FAILED(get(GetCurrentThread(), &raw))) return {};
+  const win32::LocalMemory<wchar_t> description(raw);
+  if (!description) return {};
+  return win32::narrow(description.get());
 }
 
 }  // namespace quenlor::platform

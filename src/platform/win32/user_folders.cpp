@@ -1,24 +1,20 @@
 // The user's folders from the shell's known folders; the temporary folder from the system.
 #include "platform/user_folders.hpp"
 
+#include "platform/win32/owned.hpp"
+
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
-
-#include <memory>
 
 namespace quenlor::platform {
 
 namespace {
 
-struct CoTaskFree {
-  void operator()(wchar_t* text) const { CoTaskMemFree(text); }
-};
-
 std::optional<std::filesystem::path> known_folder(REFKNOWNFOLDERID id) {
   wchar_t* raw = nullptr;
   const HRESULT result = SHGetKnownFolderPath(id, 0, nullptr, &raw);
-  const std::unique_ptr<wchar_t, CoTaskFree> path(raw);
+  const win32::CoTaskMemory<wchar_t> path(raw);
   if (FAILED(result) || !path) return std::nullopt;
   return std::filesystem::path(std::wstring(path.get()));
 }

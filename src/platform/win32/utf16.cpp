@@ -1,5 +1,7 @@
 #include "platform/win32/utf16.hpp"
 
+#include "platform/win32/owned.hpp"
+
 #include <windows.h>
 
 #include <climits>
@@ -24,12 +26,12 @@ std::string narrow(std::wstring_view utf16) {
 }
 
 std::string error_text(unsigned long code) {
-  wchar_t* buffer = nullptr;
+  wchar_t* raw = nullptr;
   const DWORD length =
       FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring text = length > 0 && buffer ? std::wstring(buffer, length) : std::wstring();
-  if (buffer) LocalFree(buffer);
+                     nullptr, code, 0, reinterpret_cast<wchar_t*>(&raw), 0, nullptr);
+  const LocalMemory<wchar_t> buffer(raw);
+  std::wstring text = length > 0 && buffer ? std::wstring(buffer.get(), length) : std::wstring();
   while (!text.empty() &&
          (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' || text.back() == L'.')) {
     text.pop_back();

@@ -1,5 +1,7 @@
 #include "service_fixture.hpp"
 
+#include "runtime/runtime.hpp"
+
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -59,7 +61,7 @@ std::shared_ptr<update::UpdateService> ServiceTest::make_service(std::optional<s
   environment.desktop_download_limit = 2000ms;
   environment.extra_ca_pem = test_pki().ca_pem;
   const nlohmann::json settings = {{"endpoints", *endpoints}, {"pubkey", key_->pubkey_base64}};
-  auto made = update::make_update_service(settings, "31.36.0", "Quenlor", environment);
+  auto made = update::make_update_service(settings, "31.36.0", runtime::get().get_executor(), "Quenlor", environment);
   if (!made.ok()) {
     ADD_FAILURE() << made.error().message;
     return nullptr;

@@ -4,7 +4,7 @@
 #include "https_fixture.hpp"
 #include "signing.hpp"
 #include "test_host.hpp"
-#include "update/service_impl.hpp"
+#include "update/service_environment.hpp"
 #include "update_server.hpp"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,8 @@
 #include "service_fixture.hpp"
 #include "update/prompts.hpp"
 
+#include <asio/io_context.hpp>
+
 #include <chrono>
 #include <thread>
 
@@ -15,6 +17,7 @@ using quenlor::test::ServiceTest;
 using quenlor::test::text_of;
 
 TEST(UpdateServiceCreate, RefusesSettingsItCannotUse) {
+  asio::io_context idle;  // the services made here run nothing
   const std::string key = "a2V5";
   const std::pair<json, std::string> cases[] = {
       {json{{"endpoints", {"http://127.0.0.1/zelk_windows.json"}}, {"pubkey", key}},
@@ -29,15 +32,16 @@ TEST(UpdateServiceCreate, RefusesSettingsItCannotUse) {
       {json::array(), "invalid updater settings: the entry must be an object"},
   };
   for (const auto& [settings, expected] : cases) {
-    auto made = quenlor::update::UpdateService::create(settings, "31.36.0");
+    auto made = quenlor::update::UpdateService::create(settings, "31.36.0", idle.get_executor());
     ASSERT_TRUE(!made.ok()) << settings.dump();
     EXPECT_EQ(made.error().message.substr(0, expected.size()), expected) << settings.dump();
   }
   const json plain_allowed = {
       {"endpoints", {"http://127.0.0.1/zelk_windows.json"}}, {"pubkey", key}, {"dangerous_allow_plain_http", true}};
-  EXPECT_TRUE(quenlor::update::UpdateService::create(plain_allowed, "31.36.0").ok());
-  EXPECT_FALSE(
-      quenlor::update::UpdateService::create(json{{"endpoints", json::array()}, {"pubkey", key}}, "31.x").ok());
+  EXPECT_TRUE(quenlor::update::UpdateService::create(plain_allowed, "31.36.0", idle.get_executor()).ok());
+  EXPECT_FALSE(quenlor::update::UpdateService::create(json{{"endpoints", json::array()}, {"pubkey", key}}, "31.x",
+                                                      idle.get_executor())
+                   .ok());
 }
 
 // The answer's members stand in this order: available, version, body.

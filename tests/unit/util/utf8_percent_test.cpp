@@ -44,4 +44,16 @@ TEST(PercentDecode, DecodesOnlyWellFormedEscapes) {
     EXPECT_EQ(percent_decode(input), expected) << input;
 }
 
+// The caller's set decides which bytes are escaped; decoding gives back the text.
+TEST(PercentEncode, EscapesTheCallersBytesInTheChosenCase) {
+  const auto non_ascii = [](unsigned char c) { return c >= 0x80; };
+  const auto spaces = [](unsigned char c) { return c == ' '; };
+  EXPECT_EQ(quenlor::util::percent_encode("a b\xE8\xAE\xAD", non_ascii), "a b%E8%AE%AD");
+  EXPECT_EQ(quenlor::util::percent_encode("a b\xE8\xAE\xAD", non_ascii, quenlor::util::HexCase::lower), "a b%e8%ae%ad");
+  EXPECT_EQ(quenlor::util::percent_encode("a b\xE8", spaces), "a%20b\xE8");
+  EXPECT_EQ(percent_decode(quenlor::util::percent_encode("a b\xE8\xAE\xAD", non_ascii)), "a b\xE8\xAE\xAD");
+  const std::uint8_t digest[] = {0x00, 0x7F, 0xAB, 0xFF};
+  EXPECT_EQ(quenlor::util::hex_encode(digest), "007fabff");
+}
+
 }  // namespace

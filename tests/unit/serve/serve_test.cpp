@@ -1,5 +1,5 @@
 // Drives the real quenlor-serve executable over HTTP on a free loopback port.
-#include "test_store.hpp"
+#include "site/test_store.hpp"
 
 #include "site_data/compiled_store.hpp"
 

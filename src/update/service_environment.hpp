@@ -30,8 +30,10 @@ struct ServiceEnvironment {
 // installer kind, standard error, the process's own arguments.
 ServiceEnvironment running_environment();
 
+// Tasks and transfers run on `executor`.
 Result<std::shared_ptr<UpdateService>> make_update_service(const nlohmann::json& updater_settings,
-                                                           const std::string& current_version, std::string app_name,
+                                                           const std::string& current_version,
+                                                           const asio::any_io_executor& executor, std::string app_name,
                                                            ServiceEnvironment environment);
 
 }  // namespace quenlor::update
