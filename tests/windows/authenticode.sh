@@ -13,9 +13,7 @@ wine_run=$1 nsi=$2 sign=$3 program=$4 serve=$5 loader=$6 icon=$7
 use_own_wine_prefix
 
 cert=$work/signing.pem key=$work/signing.key
-openssl req -x509 -newkey rsa:3072 -nodes -days 2 -subj "/CN=Quenlor Throwaway Code Signing" \
-  -addext keyUsage=critical,digitalSignature -addext extendedKeyUsage=codeSigning \
-  -keyout "$key" -out "$cert" 2>/dev/null || { echo "cannot make the certificate"; exit 1; }
+make_code_signing_certificate "$cert" "$key" || { echo "cannot make the certificate"; exit 1; }
 verified() { osslsigncode verify -CAfile "$cert" -in "$1" >"$work/verify.log" 2>&1; }
 
 cp "$program" "$work/quenlor.exe"
@@ -32,10 +30,7 @@ check "the reader verifies" verified "$work/quenlor.exe"
 check "the development server verifies" verified "$work/quenlor-serve.exe"
 check "the installer verifies" verified "$work/setup.exe"
 
-"$wine_run" wineboot -i >/dev/null 2>&1
-record_webview2_runtime "$wine_run"
-"$wine_run" "$work/setup.exe" /S
-app_dir=$QUENLOR_WINEPREFIX/drive_c/users/$USER/AppData/Local/Programs/Quenlor
+install_for_user "$wine_run" "$work/setup.exe"
 check "the installed uninstaller verifies" verified "$app_dir/uninstall.exe"
 check "the installed reader is the signed one" cmp -s "$work/quenlor.exe" "$app_dir/quenlor.exe"
 [ "$failures" -eq 0 ]

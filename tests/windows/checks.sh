@@ -1,7 +1,7 @@
 # Sourced by the Windows test scripts: named checks counted in $failures, waiting for a
 # condition, a Linux path as Wine's Z: drive names it, a Wine prefix of the test's own, a
 # loopback HTTPS file server, and a WebView2 Runtime recorded as installed for the prefix's user
-# (so that an installer downloads none).
+# (so that an installer downloads none), and a throwaway code-signing certificate.
 failures=0
 check() {  # check <description> <command...>
   local description=$1
@@ -64,4 +64,21 @@ PY
     sleep 0.1
   done
   [ -z "${5:-}" ] || : >"$5"
+}
+
+# make_code_signing_certificate <certificate.pem> <key.pem>: self-signed, for code signing only,
+# valid for two days; osslsigncode verify -CAfile <certificate.pem> accepts what it signs.
+make_code_signing_certificate() {
+  openssl req -x509 -newkey rsa:3072 -nodes -days 2 -subj "/CN=Quenlor Throwaway Code Signing" \
+    -addext keyUsage=critical,digitalSignature -addext extendedKeyUsage=codeSigning \
+    -keyout "$2" -out "$1" 2>/dev/null
+}
+
+# install_for_user <wine-run> <installer>: a silent install into the prefix, its WebView2 Runtime
+# recorded as present (so nothing is downloaded); $app_dir names where the reader went.
+install_for_user() {
+  "$1" wineboot -i >/dev/null 2>&1
+  record_webview2_runtime "$1"
+  "$1" "$2" /S
+  app_dir=$QUENLOR_WINEPREFIX/drive_c/users/$USER/AppData/Local/Programs/Quenlor
 }
