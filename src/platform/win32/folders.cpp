@@ -1,6 +1,6 @@
 #include "platform/folders.hpp"
 
-#include "platform/win32/co_task_text.hpp"
+#include "platform/win32/owned.hpp"
 #include "platform/win32/utf16.hpp"
 
 #include <windows.h>

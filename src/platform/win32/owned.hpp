@@ -16,5 +16,17 @@ template <typename T>
 using GlobalMemory = util::Owned<T, GlobalFree>;
 template <typename T>
 using CoTaskMemory = util::Owned<T, CoTaskMemFree>;
+using CoTaskString = CoTaskMemory<wchar_t>;
+
+// The text a Windows or WebView2 call hands out through a wchar_t** out-parameter (allocated with
+// CoTaskMemAlloc), given `call` that makes it; null when the call failed or gave none.
+template <typename Call>
+CoTaskString co_task_text(Call&& call) {
+  wchar_t* raw = nullptr;
+  const HRESULT result = call(&raw);
+  CoTaskString text(raw);
+  if (FAILED(result)) text.reset();
+  return text;
+}
 
 }  // namespace quenlor::platform::win32

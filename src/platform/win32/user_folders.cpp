@@ -12,10 +12,8 @@ namespace quenlor::platform {
 namespace {
 
 std::optional<std::filesystem::path> known_folder(REFKNOWNFOLDERID id) {
-  wchar_t* raw = nullptr;
-  const HRESULT result = SHGetKnownFolderPath(id, 0, nullptr, &raw);
-  const win32::CoTaskMemory<wchar_t> path(raw);
-  if (FAILED(result) || !path) return std::nullopt;
+  const auto path = win32::co_task_text([&id](wchar_t** out) { return SHGetKnownFolderPath(id, 0, nullptr, out); });
+  if (!path) return std::nullopt;
   return std::filesystem::path(std::wstring(path.get()));
 }
 

@@ -1,6 +1,7 @@
 #include "shell/core/shell_core.hpp"
 
 #include "shell/core/builtin_modules.hpp"
+#include "util/hex.hpp"
 #include "util/percent.hpp"
 #include "util/url.hpp"
 
@@ -14,14 +15,10 @@ namespace {
 // A fresh secret per run: 32 random bytes as hex.
 std::string random_token() {
   std::random_device source;
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string token;
-  for (int i = 0; i < 32; ++i) {
-    const auto byte = source() & 0xFFu;
-    token += kHex[byte >> 4];
-    token += kHex[byte & 0xFu];
-  }
-  return token;
+  std::array<std::uint8_t, 32> bytes{};
+  for (auto& byte : bytes)
+    byte = static_cast<std::uint8_t>(source() & 0xFFu);
+  return util::hex_encode(bytes);
 }
 
 Router make_router(const Application& application) {

@@ -1,6 +1,6 @@
 // The WebView2 backend's hooks under the shared application handle: the UI thread's task window
 // and the windows of the shell state.
-#include "platform/win32/co_task_text.hpp"
+#include "platform/win32/owned.hpp"
 #include "platform/win32/utf16.hpp"
 #include "shell/core/backend.hpp"
 #include "shell/win32/shell_state.hpp"

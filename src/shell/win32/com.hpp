@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <objbase.h>
 
-#include "platform/win32/co_task_text.hpp"
+#include "platform/win32/owned.hpp"
 
 #include <atomic>
 #include <functional>
