@@ -35,16 +35,29 @@ def descendants(node):
             yield from descendants(child)
 
 
+def first_window(windows, end, missing):
+    """The first window `windows()` yields, waiting until `end`; exits with `missing` after."""
+    while True:
+        window = next(windows(), None)
+        if window is not None:
+            return window
+        if time.monotonic() > end:
+            sys.exit(missing)
+        time.sleep(0.05)
+
+
+def wait_gone(windows, end, stayed):
+    """Waits until `windows()` yields nothing; exits with `stayed` after `end`."""
+    while any(True for _ in windows()):
+        if time.monotonic() > end:
+            sys.exit(stayed)
+        time.sleep(0.05)
+
+
 def main():
     accept = sys.argv[1] == 'accept'
     end = time.monotonic() + int(sys.argv[2]) / 1000
-    dialog = None
-    while dialog is None:
-        dialog = next(reader_dialogs(), None)
-        if dialog is None:
-            if time.monotonic() > end:
-                sys.exit('no dialog of the reader appeared')
-            time.sleep(0.05)
+    dialog = first_window(reader_dialogs, end, 'no dialog of the reader appeared')
     labels, buttons = [], {}
     for node in descendants(dialog):
         role = node.get_role()
@@ -57,10 +70,7 @@ def main():
         sys.exit(f'the dialog has no button {wanted}: {list(buttons)}')
     answer = {'title': dialog.get_name(), 'text': '\n'.join(labels), 'buttons': list(buttons)}
     Atspi.Action.do_action(buttons[wanted], 0)
-    while any(True for _ in reader_dialogs()):
-        if time.monotonic() > end + 5:
-            sys.exit('the dialog stayed after its button was pressed')
-        time.sleep(0.05)
+    wait_gone(reader_dialogs, end + 5, 'the dialog stayed after its button was pressed')
     print(json.dumps(answer, ensure_ascii=False))
 
 

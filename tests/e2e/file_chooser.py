@@ -12,7 +12,7 @@ import gi
 gi.require_version('Atspi', '2.0')
 from gi.repository import Atspi  # noqa: E402
 
-from dialogs import descendants, reader_dialogs  # noqa: E402
+from dialogs import descendants, first_window, reader_dialogs, wait_gone  # noqa: E402
 
 CHOOSER_ROLES = (Atspi.Role.FILE_CHOOSER, Atspi.Role.DIALOG)
 
@@ -34,13 +34,7 @@ def name_field(chooser):
 def main():
     save = sys.argv[1] == 'save'
     end = time.monotonic() + int(sys.argv[2]) / 1000
-    chooser = None
-    while chooser is None:
-        chooser = next(reader_choosers(), None)
-        if chooser is None:
-            if time.monotonic() > end:
-                sys.exit('no file chooser of the reader appeared')
-            time.sleep(0.05)
+    chooser = first_window(reader_choosers, end, 'no file chooser of the reader appeared')
     field = name_field(chooser)
     if len(sys.argv) > 3:
         if field is None:
@@ -56,10 +50,7 @@ def main():
         sys.exit(f'the file chooser has no such button: {list(buttons)}')
     answer = {'title': chooser.get_name(), 'buttons': list(buttons), 'name': name}
     Atspi.Action.do_action(buttons[wanted], 0)
-    while any(True for _ in reader_choosers()):
-        if time.monotonic() > end:
-            sys.exit('the file chooser stayed open')
-        time.sleep(0.05)
+    wait_gone(reader_choosers, end, 'the file chooser stayed open')
     print(json.dumps(answer, ensure_ascii=False))
 
 

@@ -9,7 +9,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { openReader, pageReady, repoRoot, siteOrigin } from './harness.mjs';
+import { firstDayAddress, openReader, pageReady, repoRoot, siteOrigin } from './harness.mjs';
 
 const kBaseFonts = ['fonts-dejavu-core'];
 
@@ -90,8 +90,7 @@ after(async () => { await session?.close(); });
 test('the Debian package brings Chinese faces for both families, and a day page shows every character in them', async () => {
   assert.ok(packages.length > 0, 'the Debian package depends on or recommends font packages');
   const faces = knownFaces(env);
-  const day = await driver.executeScript(
-    'return document.querySelector(".summary li.menu-item-object-post > a").getAttribute("href");');
+  const day = await firstDayAddress(driver);
   await driver.get(siteOrigin + day);
   await pageReady(driver);
   for (const [family, face] of [['serif', 'Noto Serif CJK SC'], ['sans', 'Noto Sans CJK SC']]) {

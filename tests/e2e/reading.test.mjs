@@ -3,7 +3,7 @@
 // search result marks the words it found, in traditional characters on a traditional page.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { openReader, pageReady, restartReader, siteOrigin, sleep, waitFor } from './harness.mjs';
+import { firstDayAddress, openReader, pageReady, restartReader, siteOrigin, sleep, waitFor } from './harness.mjs';
 
 const WORD = '圣别';  // in the text of many day pages
 const WORD_TRADITIONAL = '聖別';
@@ -16,8 +16,7 @@ let day;
 before(async () => {
   session = await openReader();
   driver = session.driver;
-  day = await driver.executeScript(
-    'return document.querySelector(".summary li.menu-item-object-post > a").getAttribute("href");');
+  day = await firstDayAddress(driver);
 });
 
 after(async () => { await session?.close(); });

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { openReader, pageReady, siteOrigin, waitFor } from './harness.mjs';
+import { firstDayAddress, openReader, pageReady, siteOrigin, waitFor } from './harness.mjs';
 import { meanBrightness, readerWindowImage } from './window_image.mjs';
 
 let session;
@@ -43,8 +43,7 @@ async function troughRectangle() {
 }
 
 test('the page\'s scroll bar is dark in the night theme and light in the white and sepia themes', async () => {
-  const day = await driver.executeScript(
-    'return document.querySelector(".summary li.menu-item-object-post > a").getAttribute("href");');
+  const day = await firstDayAddress(driver);
   await driver.get(siteOrigin + day);
   await pageReady(driver);
   const trough = await troughRectangle();
