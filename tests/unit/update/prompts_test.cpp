@@ -37,7 +37,7 @@ TEST(EscapeJsSingleQuoted, AScriptEngineReadsBackTheExactText) {
 
 // Runs a prompt script against a page stand-in whose confirm answers `confirm` and whose
 // bridge resolves or rejects; returns the calls the script made, in order. A page still loading
-// fires its "load" event a moment after the script has run.
+// fires its "load" event a moment after the script has run; a frame comes a moment after that.
 json page_calls(const std::string& prompt, bool confirm, const std::string& outcome, bool loading = false) {
   const std::string script =
       "const calls = [];\n"
@@ -53,6 +53,8 @@ json page_calls(const std::string& prompt, bool confirm, const std::string& outc
       std::string(confirm ? "true" : "false") +
       "; },\n"
       "  alert: (text) => { calls.push(['alert', text]); },\n"
+      "  requestAnimationFrame: (callback) => setTimeout(callback, 1),\n"
+      "  setTimeout: (callback, ms) => setTimeout(callback, ms),\n"
       "  __QUENLOR__: { invoke: (cmd, args) => { calls.push(['invoke', cmd, args === undefined ? null : args]);\n"
       "                                          return " +
       outcome +
