@@ -26,9 +26,14 @@ Result<std::string> string_argument(const nlohmann::json& args, std::string_view
   return value->get<std::string>();
 }
 
-std::string string_argument_or(const nlohmann::json& args, std::string_view key, std::string fallback) {
+const std::string* string_argument_if(const nlohmann::json& args, std::string_view key) {
   const auto* value = find_argument(args, key);
-  return value && value->is_string() ? value->get<std::string>() : std::move(fallback);
+  return value && value->is_string() ? value->get_ptr<const std::string*>() : nullptr;
+}
+
+std::string string_argument_or(const nlohmann::json& args, std::string_view key, std::string fallback) {
+  const auto* value = string_argument_if(args, key);
+  return value ? *value : std::move(fallback);
 }
 
 }  // namespace quenlor::bridge

@@ -15,6 +15,9 @@ namespace quenlor::bridge {
 // names both.
 Result<std::string> string_argument(const nlohmann::json& args, std::string_view key, std::string_view command);
 
+// The argument `key` as a string held in `args`, or null when it is missing or not a string.
+const std::string* string_argument_if(const nlohmann::json& args, std::string_view key);
+
 // The argument `key` as a string, or `fallback` when it is missing or not a string: for the
 // shell's own operations, whose checks of the value name the fault themselves.
 std::string string_argument_or(const nlohmann::json& args, std::string_view key, std::string fallback = {});

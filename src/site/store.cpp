@@ -1,5 +1,7 @@
 #include "site/store.hpp"
 
+#include "util/owned.hpp"
+
 #include <brotli/decode.h>
 
 #include <memory>
@@ -8,10 +10,7 @@ namespace quenlor::site {
 
 namespace {
 
-struct DecoderDeleter {
-  void operator()(BrotliDecoderState* state) const { BrotliDecoderDestroyInstance(state); }
-};
-using Decoder = std::unique_ptr<BrotliDecoderState, DecoderDeleter>;
+using Decoder = util::Owned<BrotliDecoderState, BrotliDecoderDestroyInstance>;
 
 }  // namespace
 

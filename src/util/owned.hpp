@@ -1,8 +1,8 @@
 #pragma once
 // One owner type for every C handle the program holds (GLib, WebKit, libcurl, OpenSSL, libzip,
 // Win32): a unique_ptr whose deleter is the handle's own release function, so nothing frees a
-// handle by hand and nothing can free one twice. A null handle is never passed to the release
-// function, which lets functions that reject null (CloseHandle, curl_easy_cleanup) be used as-is.
+// handle by hand and nothing can free one twice. unique_ptr never passes a null handle to its
+// deleter, which lets functions that reject null (CloseHandle, curl_easy_cleanup) be used as-is.
 
 #include <memory>
 
@@ -12,7 +12,7 @@ template <auto Release>
 struct Releaser {
   template <typename T>
   void operator()(T* handle) const {
-    if (handle) Release(handle);
+    Release(handle);
   }
 };
 

@@ -1,7 +1,8 @@
 #include "date.hpp"
 
+#include "util/calendar.hpp"
+
 #include <chrono>
-#include <charconv>
 #include <cstdio>
 
 namespace quenlor::gen {
@@ -23,25 +24,15 @@ CalendarDate from_days(sys_days days) {
           static_cast<int>(static_cast<unsigned>(ymd.day()))};
 }
 
-bool read_number(std::string_view text, int& value) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size();
-}
-
 }  // namespace
 
 std::optional<CalendarDate> parse_date(std::string_view text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-  CalendarDate date;
-  if (!read_number(text.substr(0, 4), date.year) || !read_number(text.substr(5, 2), date.month) ||
-      !read_number(text.substr(8, 2), date.day)) {
-    return std::nullopt;
-  }
-  if (date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31) return std::nullopt;
-  const year_month_day ymd(std::chrono::year(date.year), std::chrono::month(static_cast<unsigned>(date.month)),
-                           std::chrono::day(static_cast<unsigned>(date.day)));
-  if (!ymd.ok()) return std::nullopt;
-  return date;
+  using util::read_digits;
+  const auto year = read_digits(text, 0, 4), month = read_digits(text, 5, 2), day = read_digits(text, 8, 2);
+  if (!year || !month || !day) return std::nullopt;
+  if (*month < 1 || *month > 12 || *day < 1 || *day > util::days_in_month(*year, *month)) return std::nullopt;
+  return CalendarDate{*year, *month, *day};
 }
 
 std::string format_date(const CalendarDate& date) {

@@ -6,10 +6,9 @@
 
 namespace quenlor::gen {
 
-// A calendar day; compares in time order.
+// A calendar day.
 struct CalendarDate {
   int year = 0, month = 0, day = 0;
-  auto operator<=>(const CalendarDate&) const = default;
 };
 
 // "YYYY-MM-DD" of a day that exists, or nothing.

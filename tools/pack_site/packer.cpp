@@ -1,6 +1,7 @@
 #include "packer.hpp"
 
 #include "util/hex.hpp"
+#include "util/owned.hpp"
 
 #include <brotli/encode.h>
 #include <sodium.h>
@@ -77,8 +78,8 @@ std::vector<std::string> list_site_files(const fs::path& root) {
 }
 
 std::vector<std::uint8_t> brotli_compress(std::span<const std::uint8_t> bytes, int quality) {
-  std::unique_ptr<BrotliEncoderState, decltype(&BrotliEncoderDestroyInstance)> encoder(
-      BrotliEncoderCreateInstance(nullptr, nullptr, nullptr), &BrotliEncoderDestroyInstance);
+  const util::Owned<BrotliEncoderState, BrotliEncoderDestroyInstance> encoder(
+      BrotliEncoderCreateInstance(nullptr, nullptr, nullptr));
   if (!encoder) throw std::runtime_error("cannot create a Brotli encoder");
   BrotliEncoderSetParameter(encoder.get(), BROTLI_PARAM_QUALITY, static_cast<std::uint32_t>(quality));
   BrotliEncoderSetParameter(encoder.get(), BROTLI_PARAM_LGWIN, kWindowBits);

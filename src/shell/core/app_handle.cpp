@@ -4,7 +4,6 @@
 #include "shell/core/backend.hpp"
 #include "util/user_texts.hpp"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
@@ -60,7 +59,7 @@ class SharedAppHandle final : public AppHandle {
   }
 
   bool has_window(std::string_view label) override {
-    return on_main<bool>(false, [this, label = std::string(label)] { return exists(label); });
+    return on_main<bool>(false, [this, label = std::string(label)] { return backend_->has_window(label); });
   }
 
   std::vector<std::string> window_labels() override {
@@ -79,8 +78,7 @@ class SharedAppHandle final : public AppHandle {
 
   Result<void> set_window_theme(std::string_view label, bool dark) override {
     return on_main<Result<void>>(Failure{kLoopGone}, [this, label = std::string(label), dark]() -> Result<void> {
-      if (!exists(label)) return Failure{std::string(texts::kNoSuchWindow)};
-      backend_->set_theme(label, dark);
+      if (!backend_->set_theme(label, dark)) return Failure{std::string(texts::kNoSuchWindow)};
       return {};
     });
   }
@@ -110,11 +108,6 @@ class SharedAppHandle final : public AppHandle {
     auto answer = promise->get_future();
     if (!backend_->post([promise, work = std::move(work)]() mutable { promise->set_value(work()); })) return gone;
     return answer.get();
-  }
-
-  bool exists(std::string_view label) const {
-    const auto labels = backend_->window_labels();
-    return std::find(labels.begin(), labels.end(), label) != labels.end();
   }
 
   std::shared_ptr<Backend> backend_;

@@ -27,13 +27,15 @@ class Backend {
 
   // The main thread only.
   virtual std::vector<std::string> window_labels() = 0;
+  virtual bool has_window(std::string_view label) = 0;
   // False when there is no window `label`.
   virtual bool evaluate(std::string_view label, std::string script) = 0;
   // `done` runs once the window and its web view exist or could not be made, at once or later.
   virtual void create_window(const WindowOptions& options, std::function<void(Result<void>)> done) = 0;
   // Null when there is no window `label`.
   virtual std::unique_ptr<WindowProbe> probe(std::string_view label) = 0;
-  virtual void set_theme(std::string_view label, bool dark) = 0;
+  // False when there is no window `label`.
+  virtual bool set_theme(std::string_view label, bool dark) = 0;
   // Destroys every window and web view and lets the web engine finish with them (bounded), so
   // that what the pages stored reaches the disk before the process ends.
   virtual void release_windows() = 0;
@@ -48,6 +50,8 @@ class RegistryBackend : public Backend {
 
   std::vector<std::string> window_labels() final { return windows_.labels(); }
 
+  bool has_window(std::string_view label) final { return windows_.find(label) != nullptr; }
+
   bool evaluate(std::string_view label, std::string script) final {
     Window* window = windows_.find(label);
     if (window) evaluate_in(*window, std::move(script));
@@ -59,8 +63,10 @@ class RegistryBackend : public Backend {
     return window ? probe_of(*window) : nullptr;
   }
 
-  void set_theme(std::string_view label, bool dark) final {
-    if (Window* window = windows_.find(label)) set_theme_of(*window, dark);
+  bool set_theme(std::string_view label, bool dark) final {
+    Window* window = windows_.find(label);
+    if (window) set_theme_of(*window, dark);
+    return window != nullptr;
   }
 
  protected:

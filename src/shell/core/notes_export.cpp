@@ -1,5 +1,8 @@
 #include "shell/core/notes_export.hpp"
 
+#include "bridge/arguments.hpp"
+#include "platform/files.hpp"
+
 #include <fstream>
 #include <memory>
 #include <system_error>
@@ -14,12 +17,8 @@ using Json = nlohmann::ordered_json;
 // The page's texts are at most what the bridge reads of a message (64 MiB); a file name is short.
 constexpr std::size_t kNameLimit = 200;
 
-std::string utf8(const std::filesystem::path& path) {
-  const auto text = path.u8string();
-  return {text.begin(), text.end()};
-}
-
 Result<void> write_file(const std::filesystem::path& path, const std::string& text) {
+  const auto cannot_write = [&path] { return Failure{"无法写入文件：" + platform::path_text(path)}; };
   // Written beside the target first and moved over it, so that a failed write leaves an earlier
   // file of that name as it was.
   auto partial = path;
@@ -31,22 +30,16 @@ Result<void> write_file(const std::filesystem::path& path, const std::string& te
     if (!out) {
       std::error_code ignored;
       std::filesystem::remove(partial, ignored);
-      return Failure{"无法写入文件：" + utf8(path)};
+      return cannot_write();
     }
   }
   std::error_code error;
   std::filesystem::rename(partial, path, error);
   if (error) {
     std::filesystem::remove(partial, error);
-    return Failure{"无法写入文件：" + utf8(path)};
+    return cannot_write();
   }
   return {};
-}
-
-const std::string* text_arg(const nlohmann::json& args, const char* key) {
-  if (!args.is_object()) return nullptr;
-  const auto value = args.find(key);
-  return value != args.end() && value->is_string() ? value->get_ptr<const std::string*>() : nullptr;
 }
 
 }  // namespace
@@ -64,23 +57,23 @@ Result<Json> write_export(const std::filesystem::path& chosen, const std::string
   const auto readable = readable_copy_path(chosen);
   if (auto written = write_file(chosen, json); !written.ok()) return written.error();
   if (auto written = write_file(readable, html); !written.ok()) return written.error();
-  return Json{{"json", utf8(chosen)}, {"html", utf8(readable)}};
+  return Json{{"json", platform::path_text(chosen)}, {"html", platform::path_text(readable)}};
 }
 
 Handler notes_module(SaveDialog ask) {
   return [ask = std::move(ask)](bridge::Invocation invocation, const AppPtr&) {
-    const auto* name = text_arg(invocation.args, "name");
-    const auto* json = text_arg(invocation.args, "json");
-    const auto* html = text_arg(invocation.args, "html");
+    // The dialog answers later; the responder and the texts (held by its arguments) wait with it.
+    auto pending = std::make_shared<bridge::Invocation>(std::move(invocation));
+    const auto* name = bridge::string_argument_if(pending->args, "name");
+    const auto* json = bridge::string_argument_if(pending->args, "json");
+    const auto* html = bridge::string_argument_if(pending->args, "html");
     if (!name || !json || !html || name->empty() || name->size() > kNameLimit ||
         name->find_first_of("/\\") != std::string::npos) {
-      invocation.responder.reject("notes:export takes a file name \"name\" and the texts \"json\" and \"html\"");
+      pending->responder.reject("notes:export takes a file name \"name\" and the texts \"json\" and \"html\"");
       return;
     }
-    // The dialog answers later; the responder and the texts wait with it.
-    auto pending = std::make_shared<bridge::Invocation>(std::move(invocation));
-    ask(pending->caller.window_label, *text_arg(pending->args, "name"),
-        [pending](Result<std::optional<std::filesystem::path>> chosen) {
+    ask(pending->caller.window_label, *name,
+        [pending, json, html](Result<std::optional<std::filesystem::path>> chosen) {
           if (!chosen.ok()) {
             pending->responder.settle(chosen.error());
             return;
@@ -89,8 +82,7 @@ Handler notes_module(SaveDialog ask) {
             pending->responder.resolve(nullptr);  // the reader cancelled: nothing written
             return;
           }
-          pending->responder.settle(
-              write_export(*chosen.value(), *text_arg(pending->args, "json"), *text_arg(pending->args, "html")));
+          pending->responder.settle(write_export(*chosen.value(), *json, *html));
         });
   };
 }

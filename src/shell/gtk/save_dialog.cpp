@@ -11,7 +11,7 @@ namespace quenlor::shell {
 namespace {
 
 struct Asking {
-  GtkFileChooserNative* dialog = nullptr;
+  gtk::GObjectPtr<GtkFileChooserNative> dialog;
   SavePathAnswer done;
 };
 
@@ -19,12 +19,10 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   const std::unique_ptr<Asking> asking(static_cast<Asking*>(data));
   std::optional<std::filesystem::path> chosen;
   if (response == GTK_RESPONSE_ACCEPT) {
-    if (gchar* file = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
-      chosen = std::filesystem::path(file);
-      g_free(file);
-    }
+    if (const gtk::GCharPtr file{gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))})
+      chosen = std::filesystem::path(file.get());
   }
-  g_object_unref(asking->dialog);
+  asking->dialog.reset();
   asking->done(std::move(chosen));
 }
 
@@ -40,7 +38,7 @@ void ask_save_path(std::string_view window_label, const std::string& suggested_n
   if (const auto desktop = platform::desktop_folder()) gtk_file_chooser_set_current_folder(chooser, desktop->c_str());
   gtk_file_chooser_set_current_name(chooser, suggested_name.c_str());
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
-  auto* asking = new Asking{dialog, std::move(done)};
+  auto* asking = new Asking{gtk::GObjectPtr<GtkFileChooserNative>(dialog), std::move(done)};
   g_signal_connect(dialog, "response", G_CALLBACK(on_response), asking);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }

@@ -6,8 +6,10 @@
 #include <shobjidl.h>
 
 #include "platform/folders.hpp"
+#include "platform/win32/owned.hpp"
 #include "platform/win32/utf16.hpp"
 #include "shell/core/notes_export.hpp"
+#include "shell/win32/com.hpp"
 #include "shell/win32/shell_state.hpp"
 #include "util/user_texts.hpp"
 
@@ -24,8 +26,8 @@ Result<std::optional<std::filesystem::path>> on_desktop(const std::string& sugge
 }
 
 Result<std::optional<std::filesystem::path>> ask(HWND owner, const std::string& suggested_name) {
-  IFileSaveDialog* dialog = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_FileSaveDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog)))) {
+  win32::ComPtr<IFileSaveDialog> dialog;
+  if (FAILED(CoCreateInstance(CLSID_FileSaveDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(dialog.put())))) {
     return on_desktop(suggested_name);
   }
   const std::wstring title = widen(kNotesExportTitle);
@@ -39,16 +41,12 @@ Result<std::optional<std::filesystem::path>> ask(HWND owner, const std::string& 
   if (SUCCEEDED(dialog->GetOptions(&options))) dialog->SetOptions(options | FOS_OVERWRITEPROMPT | FOS_FORCEFILESYSTEM);
   std::optional<std::filesystem::path> chosen;
   const HRESULT shown = dialog->Show(owner);
-  IShellItem* item = nullptr;
-  if (SUCCEEDED(shown) && SUCCEEDED(dialog->GetResult(&item))) {
-    PWSTR path = nullptr;
-    if (SUCCEEDED(item->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
-      chosen = std::filesystem::path(path);
-      CoTaskMemFree(path);
-    }
-    item->Release();
+  win32::ComPtr<IShellItem> item;
+  if (SUCCEEDED(shown) && SUCCEEDED(dialog->GetResult(item.put()))) {
+    const auto path =
+        platform::win32::co_task_text([&item](wchar_t** out) { return item->GetDisplayName(SIGDN_FILESYSPATH, out); });
+    if (path) chosen = std::filesystem::path(path.get());
   }
-  dialog->Release();
   if (FAILED(shown) && shown != HRESULT_FROM_WIN32(ERROR_CANCELLED)) {
     return Failure{"无法打开保存对话框：" + platform::win32::error_text(static_cast<unsigned long>(shown))};
   }
