@@ -37,5 +37,5 @@
     if (kind === 'day' || kind === 'hymn') document.addEventListener('copy', onCopy);
   }
 
-  site.citation = { start: start, citation: citation };
+  site.citation = { start: start };
 })(window.quenlorSite);

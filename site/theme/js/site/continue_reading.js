@@ -8,13 +8,8 @@
   var places = site.readingPlaces;
 
   function lastRead() {
-    try {
-      var value = JSON.parse(storage.get(storage.keys.lastRead));
-      if (value && places.isSitePath(value.path) && typeof value.name === 'string' && value.name) {
-        return value;
-      }
-    } catch (e) { /* nothing stored, or damaged: nothing to continue */ }
-    return null;
+    var value = storage.getJson(storage.keys.lastRead);
+    return value && places.isSitePath(value.path) && typeof value.name === 'string' && value.name ? value : null;
   }
 
   function remember() {
@@ -39,5 +34,5 @@
     else if (kind === 'home') showOnHome();
   }
 
-  site.continueReading = { start: start, lastRead: lastRead };
+  site.continueReading = { start: start };
 })(window.quenlorSite);

@@ -161,6 +161,6 @@
   }
 
   site.notesAnchor = {
-    textOffset: textOffset, anchorAt: anchorAt, find: find, likeness: likeness, wrap: wrap, unwrap: unwrap,
+    textOffset: textOffset, anchorAt: anchorAt, find: find, wrap: wrap, unwrap: unwrap,
   };
 })(window.quenlorSite);

@@ -133,7 +133,7 @@
   }
 
   site.notesExport = {
-    byPage: byPage, dateText: dateText, kindName: kindName, jsonText: jsonText, htmlText: htmlText,
+    byPage: byPage, dateText: dateText, kindName: kindName,
     exportAll: exportAll, importFile: importFile,
   };
 })(window.quenlorSite);

@@ -7,7 +7,7 @@
   var $ = window.jQuery;
   var store = site.notesStore;
   var anchors = site.notesAnchor;
-  var NOTE_LIMIT = 500;
+  var NOTE_LIMIT = store.NOTE_LIMIT;
 
   var page = null;  // { id, path, title } of a day or hymn page, taken before any conversion
   var simplified = '';  // the section's text as the site wrote it, before script conversion
@@ -17,9 +17,10 @@
     return document.querySelector('.page-inner .markdown-section');
   }
 
-  function pageOf(path) {
-    var match = /^\/(?:zelk|shige)\/.+\/(\d+)\.html$/.exec(path);
-    return match ? match[1] : null;
+  // The content id of a day or hymn page; null on every other page.
+  function pageId() {
+    var kind = site.readingPlaces.kind();
+    return kind === 'day' || kind === 'hymn' ? /(\d+)\.html$/.exec(location.pathname)[1] : null;
   }
 
   // The section's text in simplified characters, the script anchors are kept in. A page shown
@@ -67,7 +68,7 @@
   // to the address's fragment (a highlight's own place, when the panel opened the page).
   function applyMarks() {
     var section = root();
-    var id = pageOf(location.pathname);
+    var id = pageId();
     if (!section || !id) return;
     page = { id: id, path: location.pathname, title: $.trim($(section).find('h1').first().text()) || document.title };
     simplified = section.textContent;
@@ -140,10 +141,9 @@
     bar = null;
   }
 
+  // The copy handler of citation.js adds the citation to what is copied.
   function copySelection() {
-    var citation = site.citation;
-    if (citation && typeof citation.copySelection === 'function') citation.copySelection();
-    else document.execCommand('copy');
+    document.execCommand('copy');
     hideBar();
   }
 
@@ -215,7 +215,7 @@
     if (existing) store.remove(existing.id);
     else store.add({ kind: 'bookmark', page: page.id, path: page.path, title: page.title });
     showBookmark();
-    if (site.notesPanel) site.notesPanel.refresh();
+    site.notesPanel.refresh();
   }
 
   // The toolbar's buttons, once the book runtime has started: the bookmark on pages that take
@@ -239,6 +239,5 @@
   site.notesPage = {
     applyMarks: applyMarks, addButtons: addButtons, redraw: redraw, forget: forget, recolour: recolour,
     showBookmark: function () { if (page) showBookmark(); },
-    current: function () { return page; },
   };
 })(window.quenlorSite);

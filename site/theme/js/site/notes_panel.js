@@ -39,7 +39,7 @@
   }
 
   function editForm(item, entry) {
-    var field = $('<textarea rows="3" maxlength="500"></textarea>').val(entry.note || '').attr('aria-label', text('笔记内容'));
+    var field = $('<textarea rows="3"></textarea>').attr('maxlength', site.notesStore.NOTE_LIMIT).val(entry.note || '').attr('aria-label', text('笔记内容'));
     var colour = entry.colour;
     var form = $('<div class="notes-edit"></div>').append(field);
     if (entry.kind === 'highlight') {
@@ -56,7 +56,7 @@
       form.append(choices);
     }
     form.append(action('保存', function () {
-      var changes = { note: $.trim(field.val()).slice(0, 500) };
+      var changes = { note: $.trim(field.val()).slice(0, site.notesStore.NOTE_LIMIT) };
       if (entry.kind === 'highlight') changes.colour = colour;
       if (!store.update(entry.id, changes)) say(text('无法保存这条修改。'), true);
       changed();
@@ -153,5 +153,5 @@
     else open();
   }
 
-  site.notesPanel = { open: open, close: close, toggle: toggle, isOpen: isOpen, refresh: refresh };
+  site.notesPanel = { close: close, toggle: toggle, refresh: refresh };
 })(window.quenlorSite);

@@ -9,17 +9,12 @@
   var COLOURS = ['yellow', 'green', 'pink'];
   var COLOUR_NAMES = { yellow: '黄色', green: '绿色', pink: '粉色' };
   var QUOTE_LIMIT = 20000;  // characters of one highlight
+  var NOTE_LIMIT = 500;  // characters of a note the reader writes
 
   // The entries, newest first; an unreadable store reads as empty, never as an error.
   function all() {
-    var text = site.storage.get(KEY);
-    if (!text) return [];
-    try {
-      var entries = JSON.parse(text);
-      return Array.isArray(entries) ? entries.filter(isEntry) : [];
-    } catch (e) {
-      return [];
-    }
+    var entries = site.storage.getJson(KEY);
+    return Array.isArray(entries) ? entries.filter(isEntry) : [];
   }
 
   function isText(value, limit) {
@@ -143,7 +138,7 @@
   }
 
   site.notesStore = {
-    COLOURS: COLOURS, COLOUR_NAMES: COLOUR_NAMES, QUOTE_LIMIT: QUOTE_LIMIT, all: all, add: add, update: update, remove: remove, merge: merge,
-    bookmarkOf: bookmarkOf, recordFound: recordFound, isEntry: isEntry,
+    COLOURS: COLOURS, COLOUR_NAMES: COLOUR_NAMES, QUOTE_LIMIT: QUOTE_LIMIT, NOTE_LIMIT: NOTE_LIMIT, all: all, add: add, update: update, remove: remove, merge: merge,
+    bookmarkOf: bookmarkOf, recordFound: recordFound,
   };
 })(window.quenlorSite);

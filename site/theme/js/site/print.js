@@ -67,5 +67,5 @@
     });
   }
 
-  site.print = { start: start, addButton: addButton, print: print };
+  site.print = { start: start, addButton: addButton };
 })(window.quenlorSite);

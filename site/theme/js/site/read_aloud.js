@@ -5,8 +5,6 @@
   'use strict';
   var $ = window.jQuery;
 
-  var MIN_TEXT_LENGTH = 5;
-  var NEEDS_NETWORK = '语音播报需要网络连接，请联网后再试。';
   var WARM_UP_CLIP = 'data:audio/wav;base64,' + silentWav();
 
   // A WAV file without samples: RIFF header, an 18-byte PCM format chunk (mono, 8000 Hz, 8 bit),
@@ -161,8 +159,7 @@
           readLocally(voice, text);
           return;
         }
-        var offline = !failure.answered || navigator.onLine === false;
-        failSpeech(offline ? site.scriptMode.shown(NEEDS_NETWORK) : '语音服务暂时不可用，请稍后再试。');
+        failSpeech(request.needsNetwork(failure) ? site.scriptMode.shown(request.NEEDS_NETWORK) : request.UNAVAILABLE);
       });
     });
   }
@@ -181,7 +178,7 @@
       return;
     }
     var text = $.trim(request.pageText(document));
-    if (Array.from(text).length < MIN_TEXT_LENGTH) {
+    if (Array.from(text).length < request.MIN_TEXT_LENGTH) {
       window.alert('正文内容太少，无法播报。');
       return;
     }

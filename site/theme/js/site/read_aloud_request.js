@@ -77,5 +77,19 @@
     return ask(0, false);
   }
 
-  site.readAloudRequest = { pageText: pageText, requestBody: requestBody, fetchSpeech: fetchSpeech };
+  // Shorter page texts are not read.
+  var MIN_TEXT_LENGTH = 5;
+  var NEEDS_NETWORK = '语音播报需要网络连接，请联网后再试。';
+  var UNAVAILABLE = '语音服务暂时不可用，请稍后再试。';
+
+  // Whether a failed request failed for want of a network (no endpoint answered at all, or the
+  // machine is offline) rather than because the service answered with an error.
+  function needsNetwork(failure) {
+    return failure.answered === false || navigator.onLine === false;
+  }
+
+  site.readAloudRequest = {
+    pageText: pageText, requestBody: requestBody, fetchSpeech: fetchSpeech, needsNetwork: needsNetwork,
+    MIN_TEXT_LENGTH: MIN_TEXT_LENGTH, NEEDS_NETWORK: NEEDS_NETWORK, UNAVAILABLE: UNAVAILABLE,
+  };
 })(window.quenlorSite);

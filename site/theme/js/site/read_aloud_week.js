@@ -5,7 +5,6 @@
   'use strict';
   var $ = window.jQuery;
   var LABEL = '下载本周';
-  var MIN_TEXT_LENGTH = 5;
   var running = null;  // the AbortController of the download under way
 
   // The day pages of this page's lesson group, from the menu, where the page's own entry sits
@@ -25,9 +24,7 @@
   // The text that the page itself would send, in the script mode the reader sees it in.
   function textOf(html) {
     var doc = new DOMParser().parseFromString(html, 'text/html');
-    var text = $.trim(site.readAloudRequest.pageText(doc));
-    var convert = site.scriptMode.stored() === 'tw' ? site.scriptMode.converter('tw') : null;
-    return convert ? convert(text) : text;
+    return site.scriptMode.shown($.trim(site.readAloudRequest.pageText(doc)));
   }
 
   function keepPage(address, signal) {
@@ -36,7 +33,7 @@
       return response.text();
     }).then(function (html) {
       var text = textOf(html);
-      if (Array.from(text).length < MIN_TEXT_LENGTH) return null;
+      if (Array.from(text).length < site.readAloudRequest.MIN_TEXT_LENGTH) return null;
       var body = site.readAloudRequest.requestBody(text);
       return site.readAloudCache.has(body).then(function (kept) {
         if (kept) return null;
@@ -67,8 +64,8 @@
       running = null;
       showButton('fa-download', LABEL);
       if (controller.signal.aborted) return;
-      window.alert(site.scriptMode.shown(failure.answered === false || navigator.onLine === false
-        ? '语音播报需要网络连接，请联网后再试。' : '语音服务暂时不可用，请稍后再试。'));
+      var request = site.readAloudRequest;
+      window.alert(site.scriptMode.shown(request.needsNetwork(failure) ? request.NEEDS_NETWORK : request.UNAVAILABLE));
     });
   }
 

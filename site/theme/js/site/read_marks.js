@@ -6,11 +6,8 @@
   var storage = site.storage;
 
   function readPages() {
-    try {
-      var list = JSON.parse(storage.get(storage.keys.readPages));
-      if ($.isArray(list)) return list.filter(function (path) { return typeof path === 'string'; });
-    } catch (e) { /* nothing stored, or damaged: no marks */ }
-    return [];
+    var list = storage.getJson(storage.keys.readPages);
+    return $.isArray(list) ? list.filter(function (path) { return typeof path === 'string'; }) : [];
   }
 
   function markSidebar(pages) {
@@ -32,5 +29,5 @@
     markSidebar(pages);
   }
 
-  site.readMarks = { start: start, readPages: readPages };
+  site.readMarks = { start: start };
 })(window.quenlorSite);

@@ -22,6 +22,10 @@
     get: function (key) {
       try { return window.localStorage.getItem(key); } catch (e) { return null; }
     },
+    // The value kept as JSON; null when nothing is kept or what is kept is damaged.
+    getJson: function (key) {
+      try { return JSON.parse(this.get(key)); } catch (e) { return null; }
+    },
     set: function (key, value) {
       try { window.localStorage.setItem(key, value); } catch (e) { /* storage full or disabled */ }
     },
