@@ -198,6 +198,13 @@ export async function pageReady(driver) {
     'return document.readyState === "complete" && typeof window.__QUENLOR__ === "object";'), 'the page');
 }
 
+// Opens a site page and waits until the book runtime has made its toolbar.
+export async function openSitePage(driver, address) {
+  await driver.get(siteOrigin + address);
+  await pageReady(driver);
+  await waitFor(() => driver.executeScript('return !!document.querySelector(".opencc-btn");'), 'the toolbar');
+}
+
 // Calls the page bridge from the current document: { ok: value } or { err: text }.
 export async function invoke(driver, command, args) {
   return driver.executeAsyncScript(`

@@ -32,7 +32,10 @@ const keptCount = () => session.driver.executeAsyncScript(
 
 async function readAloud() {
   await session.driver.findElement({ css: BUTTON }).click();
-  await waitFor(async () => (await text(BUTTON)) === '停止', 'playback', 20000);
+  let shown = '';
+  await waitFor(async () => (shown = await text(BUTTON)) === '停止', 'playback', 20000).catch((error) => {
+    throw new Error(`${error.message}; the button says "${shown}"`);
+  });
 }
 
 test('kept answers and the week fetched ahead play after a restart with the speech stand-ins stopped', async (t) => {
@@ -79,6 +82,8 @@ test('kept answers and the week fetched ahead play after a restart with the spee
   }
 
   await restartReader(session);
+  await openPage(week[0]);
+  assert.equal(await keptCount(), 6, 'the answers kept across the restart');
   for (const address of week) {
     await openPage(address);
     await readAloud();

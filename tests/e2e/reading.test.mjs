@@ -3,7 +3,7 @@
 // search result marks the words it found, in traditional characters on a traditional page.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { firstDayAddress, openReader, pageReady, restartReader, siteOrigin, sleep, waitFor } from './harness.mjs';
+import { firstDayAddress, openReader, openSitePage, pageReady, restartReader, sleep, waitFor } from './harness.mjs';
 
 const WORD = '圣别';  // in the text of many day pages
 const WORD_TRADITIONAL = '聖別';
@@ -21,11 +21,7 @@ before(async () => {
 
 after(async () => { await session?.close(); });
 
-async function openPage(address) {
-  await driver.get(siteOrigin + address);
-  await pageReady(driver);
-  await waitFor(() => driver.executeScript('return !!document.querySelector(".opencc-btn");'), 'the toolbar');
-}
+const openPage = (address) => openSitePage(driver, address);
 
 const bodyTop = () => driver.executeScript('return document.querySelector(".book-body").scrollTop;');
 const overlayShown = () => driver.executeScript(

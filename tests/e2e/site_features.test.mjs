@@ -4,7 +4,7 @@
 // HTTPS speech stand-ins, the answer played from a blob address).
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { openReader, pageReady, siteOrigin, waitFor } from './harness.mjs';
+import { openReader, openSitePage, pageReady, siteOrigin, waitFor } from './harness.mjs';
 import { builtSpeechSettings, startSpeechStandIns } from './speech_settings.mjs';
 
 const WORD = '圣别';  // in the text of many day pages; written 聖別 in traditional characters
@@ -22,11 +22,7 @@ after(async () => {
   await session?.close();
 });
 
-async function openPage(address) {
-  await driver.get(siteOrigin + address);
-  await pageReady(driver);
-  await waitFor(() => driver.executeScript('return !!document.querySelector(".opencc-btn");'), 'the toolbar');
-}
+const openPage = (address) => openSitePage(driver, address);
 
 test('search finds a word of the day pages and a result opens its page', async () => {
   await openPage('/');

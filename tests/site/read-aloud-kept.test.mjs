@@ -230,7 +230,8 @@ test('the bar pauses and resumes where it stopped, and its speed is remembered w
     HTMLMediaElement.prototype.play = function () { window.lastMedia = this; return play.call(this); };
   });
   await readAloud(page);
-  assert.equal(await page.evaluate(() => window.lastMedia.playbackRate), 1.25);
+  // Set once the element's time has moved.
+  await until(() => page.evaluate(() => window.lastMedia.playbackRate === 1.25));
   assert.equal((await media()).active, '1.25×');
   assert.equal(requestCount(), 2);
   assert.equal(JSON.parse(primary.requests[1].body).speed, 1);

@@ -59,19 +59,31 @@
     return Promise.all([database(), keyOf(body)]).then(function (both) { return work(both[0], both[1]); });
   }
 
-  // The kept answer's bytes, or null; a found answer becomes the most recently used.
+  // Requests that follow a result are made in its success event, while the transaction is
+  // certainly active; a promise callback may run after it has closed.
+  function onResult(idbRequest, use) {
+    idbRequest.onsuccess = function () { use(idbRequest.result); };
+  }
+
+  // The kept answer's bytes, or null; a found answer becomes the most recently used. A store
+  // that does not answer within `getLimitMs` (5 s) counts as holding nothing, so that the reader is
+  // never left waiting on it.
   function get(body) {
-    return withStore(body, function (db, key) {
+    var found = withStore(body, function (db, key) {
       var transaction = db.transaction([AUDIO, ENTRIES], 'readwrite');
       var audio = request(transaction.objectStore(AUDIO).get(key));
       var entries = transaction.objectStore(ENTRIES);
-      request(entries.get(key)).then(function (entry) {
+      onResult(entries.get(key), function (entry) {
         if (!entry) return;
         entry.used = now();
         entries.put(entry);
       });
       return Promise.all([audio, done(transaction)]).then(function (both) { return both[0] || null; });
-    }).then(null, function () { return null; });
+    });
+    var late = new Promise(function (resolve) {
+      window.setTimeout(function () { resolve(null); }, cache.getLimitMs);
+    });
+    return Promise.race([found, late]).then(null, function () { return null; });
   }
 
   function has(body) {
@@ -94,7 +106,7 @@
   function evict(db, keep) {
     var transaction = db.transaction([AUDIO, ENTRIES], 'readwrite');
     var entries = transaction.objectStore(ENTRIES);
-    request(entries.index('used').getAll()).then(function (all) {
+    onResult(entries.index('used').getAll(), function (all) {
       var total = all.reduce(function (sum, entry) { return sum + entry.bytes; }, 0);
       for (var i = 0; i < all.length && total > cache.limitBytes; i++) {
         if (all[i].key === keep) continue;
@@ -134,7 +146,7 @@
   }
 
   // `limitBytes` may be lowered (tests do) before answers are kept.
-  var cache = { limitBytes: 300 * 1024 * 1024, get: get, has: has, put: put, remove: remove, usage: usage,
+  var cache = { limitBytes: 300 * 1024 * 1024, getLimitMs: 5000, get: get, has: has, put: put, remove: remove, usage: usage,
     clear: clear };
   site.readAloudCache = cache;
 })(window.quenlorSite);

@@ -8,16 +8,26 @@
   var RATES = [0.75, 1, 1.25];
   var bar = null;
   var audio = null;
+  var pendingRate = null;
 
   function storedRate() {
     var rate = Number(storage.get(storage.keys.readAloudSpeed));
     return RATES.indexOf(rate) !== -1 ? rate : 1;
   }
 
-  // Set once playback has begun (the bar shows then), never as the default rate before it: in
-  // WebKitGTK an element told to start at a rate other than 1 never starts.
+  // The rate is set only once the element's time has moved. WebKitGTK's web process stops
+  // answering when the rate changes before that: as the default rate, and even just after play()
+  // has resolved. A new source's load() puts the rate back to 1, so each reading asks again.
   function applyRate(rate) {
-    if (audio) audio.playbackRate = rate;
+    if (!audio) return;
+    pendingRate = null;
+    if (audio.playbackRate === rate) return;
+    if (audio.currentTime > 0) audio.playbackRate = rate;
+    else pendingRate = rate;
+  }
+
+  function applyPendingRate() {
+    if (pendingRate !== null && audio.currentTime > 0) applyRate(pendingRate);
   }
 
   function showState() {
@@ -61,7 +71,7 @@
     if (!bar) makeBar();
     if (audio !== element) {
       audio = element;
-      $(audio).on('play pause', showState);
+      $(audio).on('play pause', showState).on('timeupdate', applyPendingRate);
     }
     applyRate(storedRate());
     bar.addClass('shown');
@@ -72,5 +82,7 @@
     if (bar) bar.removeClass('shown');
   }
 
-  site.readAloudPlayer = { show: show, hide: hide, rate: storedRate };
+  // `playingRate`: the rate the element plays at now, for tests.
+  site.readAloudPlayer = { show: show, hide: hide, rate: storedRate,
+    playingRate: function () { return audio ? audio.playbackRate : null; } };
 })(window.quenlorSite);
