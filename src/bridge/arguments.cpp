@@ -32,8 +32,8 @@ const std::string* string_argument_if(const nlohmann::json& args, std::string_vi
 }
 
 std::string string_argument_or(const nlohmann::json& args, std::string_view key, std::string fallback) {
-  const auto* value = string_argument_if(args, key);
-  return value ? *value : std::move(fallback);
+  if (const auto* value = string_argument_if(args, key)) return *value;
+  return fallback;
 }
 
 }  // namespace quenlor::bridge
