@@ -41,14 +41,14 @@ const calendar = () => driver.executeAsyncScript(
 const localDate = () => driver.executeScript(
   'const d = new Date(); return [d.getFullYear(), d.getMonth() + 1, d.getDate()].map((n) => String(n).padStart(2, "0")).join("-");');
 
-// The first dated day pages, in order.
-async function aWeek() {
+// The first two dated day pages, in date order.
+async function firstDays() {
   const days = await calendar();
-  return Object.keys(days).sort().slice(0, 3).map((date) => days[date]);
+  return Object.keys(days).sort().slice(0, 2).map((date) => days[date]);
 }
 
 test('continue reading and the read marks come back after a restart; today\'s line follows the clock', async () => {
-  const [first, second] = await aWeek();
+  const [first, second] = await firstDays();
   await openPage('/');
   assert.equal(await driver.executeScript('return !!document.querySelector(".reading-continue");'), false, 'nothing read yet');
   await openPage(first.href);
@@ -75,7 +75,7 @@ test('continue reading and the read marks come back after a restart; today\'s li
 });
 
 test('a passage copied from a day page reaches the clipboard with its citation', async () => {
-  const [day] = await aWeek();
+  const [day] = await firstDays();
   await openPage(day.href);
   const selected = await driver.executeScript(`
     const p = [...document.querySelectorAll('.markdown-section p')]
@@ -96,7 +96,7 @@ test('a passage copied from a day page reaches the clipboard with its citation',
 });
 
 test('Ctrl+P prints the page text under its header, without the reader\'s controls', async () => {
-  const [day] = await aWeek();
+  const [day] = await firstDays();
   await openPage(day.href);
   const paragraph = await driver.executeScript(`return [...document.querySelectorAll('.markdown-section p')]
     .filter((p) => !p.closest('.sa-last-update-time') && !p.querySelector('.sa-last-update-time'))

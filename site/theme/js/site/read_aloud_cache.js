@@ -9,6 +9,7 @@
   var DATABASE = 'quenlorReadAloud';
   var AUDIO = 'audio';      // key → the answer's bytes
   var ENTRIES = 'entries';  // key → { key, bytes, used }, small, so that use and eviction never load audio
+  var GET_LIMIT_MS = 5000;
   var opened = null;
   var lastUse = 0;
 
@@ -66,7 +67,7 @@
   }
 
   // The kept answer's bytes, or null; a found answer becomes the most recently used. A store
-  // that does not answer within `getLimitMs` (5 s) counts as holding nothing, so that the reader is
+  // that does not answer within GET_LIMIT_MS counts as holding nothing, so that the reader is
   // never left waiting on it.
   function get(body) {
     var found = withStore(body, function (db, key) {
@@ -81,7 +82,7 @@
       return Promise.all([audio, done(transaction)]).then(function (both) { return both[0] || null; });
     });
     var late = new Promise(function (resolve) {
-      window.setTimeout(function () { resolve(null); }, cache.getLimitMs);
+      window.setTimeout(function () { resolve(null); }, GET_LIMIT_MS);
     });
     return Promise.race([found, late]).then(null, function () { return null; });
   }
@@ -146,7 +147,7 @@
   }
 
   // `limitBytes` may be lowered (tests do) before answers are kept.
-  var cache = { limitBytes: 300 * 1024 * 1024, getLimitMs: 5000, get: get, has: has, put: put, remove: remove, usage: usage,
+  var cache = { limitBytes: 300 * 1024 * 1024, get: get, has: has, put: put, remove: remove, usage: usage,
     clear: clear };
   site.readAloudCache = cache;
 })(window.quenlorSite);

@@ -82,7 +82,5 @@
     if (bar) bar.removeClass('shown');
   }
 
-  // `playingRate`: the rate the element plays at now, for tests.
-  site.readAloudPlayer = { show: show, hide: hide, rate: storedRate,
-    playingRate: function () { return audio ? audio.playbackRate : null; } };
+  site.readAloudPlayer = { show: show, hide: hide, rate: storedRate };
 })(window.quenlorSite);
