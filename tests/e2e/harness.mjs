@@ -89,10 +89,14 @@ export async function startDriver(env = {}) {
   }, 'WebKitWebDriver');
   return {
     url,
+    // A driver whose browser has stopped answering may not end on SIGTERM: SIGKILL after 5 s.
     async stop() {
-      if (child.exitCode === null) {
+      if (child.exitCode === null && child.signalCode === null) {
+        const exited = once(child, 'exit');
         child.kill('SIGTERM');
-        await once(child, 'exit');
+        const timer = setTimeout(() => child.kill('SIGKILL'), 5000);
+        await exited;
+        clearTimeout(timer);
       }
     },
   };
@@ -119,12 +123,14 @@ let launches = 0;
 export async function launchReader(driverServer, home, binary = readerBinary) {
   launches += 1;
   const statusFile = path.join(home.home, `status-${launches}`);
+  const pidFile = path.join(home.home, `pid-${launches}`);
   const wrapper = path.join(home.home, `reader-${launches}.sh`);
   // The driver ends a session by signalling the program it started: pass that on to the reader.
   fs.writeFileSync(wrapper, [
     '#!/bin/sh',
     `"${binary}" 2>>"${home.home}/stderr-${launches}.log" &`,
     'pid=$!',
+    `echo $pid > "${pidFile}"`,
     "trap 'kill $pid 2>/dev/null' TERM INT",
     'wait $pid',
     `echo $? > "${statusFile}"`,
@@ -151,8 +157,17 @@ export async function launchReader(driverServer, home, binary = readerBinary) {
       await waitFor(() => fs.existsSync(statusFile) && fs.readFileSync(statusFile, 'utf8').trim() !== '', 'the reader to end', timeout);
       return this.exitStatus();
     },
+    // A web process that has stopped answering leaves the driver's quit waiting for good: after
+    // 15 s the reader is ended the hard way, so that a test that failed on it does not also hang.
     async quit() {
-      try { await driver.quit(); } catch { /* the reader may have ended already */ }
+      let timer;
+      const quitting = driver.quit().then(() => true, () => true);  // the reader may have ended already
+      const gaveUp = new Promise((resolve) => { timer = setTimeout(() => resolve(false), 15000); });
+      const quit = await Promise.race([quitting, gaveUp]);
+      clearTimeout(timer);
+      if (!quit && fs.existsSync(pidFile)) {
+        try { process.kill(Number(fs.readFileSync(pidFile, 'utf8')), 'SIGKILL'); } catch { /* ended meanwhile */ }
+      }
     },
   };
 }

@@ -63,9 +63,8 @@ test('kept answers and the week fetched ahead play after a restart with the spee
     assert.equal(await text(BUTTON), '停止');
     await session.driver.findElement({ css: '.read-aloud-pause' }).click();
     await waitFor(async () => (await text('.read-aloud-pause')) === '暂停', 'resumed');
-    // 1×: in WebKitGTK under Xvfb a reading at 0.75× or 1.25× never gets past its start (open).
-    await session.driver.findElement({ css: '.read-aloud-rate[data-rate="1"]' }).click();
-    assert.equal(await session.driver.executeScript('return localStorage.getItem("readAloudSpeed");'), '1');
+    await session.driver.findElement({ css: '.read-aloud-rate[data-rate="1.25"]' }).click();
+    assert.equal(await session.driver.executeScript('return localStorage.getItem("readAloudSpeed");'), '1.25');
     await session.driver.findElement({ css: BUTTON }).click();
     await waitFor(async () => (await text(BUTTON)) === '', 'stopped');
 
@@ -86,8 +85,13 @@ test('kept answers and the week fetched ahead play after a restart with the spee
   assert.equal(await keptCount(), 6, 'the answers kept across the restart');
   for (const address of week) {
     await openPage(address);
+    await session.driver.executeScript(`const play = HTMLMediaElement.prototype.play;
+      HTMLMediaElement.prototype.play = function () { window.lastMedia = this; return play.call(this); };`);
     await readAloud();
-    assert.equal(await text('.read-aloud-rate.active'), '1×', `${address}: the speed remembered`);
+    assert.equal(await text('.read-aloud-rate.active'), '1.25×', `${address}: the speed remembered`);
+    // A kept answer plays from a blob whose duration the engine learns only once it plays.
+    await waitFor(() => session.driver.executeScript('return window.lastMedia.playbackRate === 1.25;'),
+      `${address}: played at 1.25×`);
     await session.driver.findElement({ css: BUTTON }).click();
     await waitFor(async () => (await text(BUTTON)) === '', `${address}: stopped`);
   }

@@ -212,7 +212,8 @@ test('the bar pauses and resumes where it stopped, and its speed is remembered w
   await page.click('.read-aloud-pause');
   await until(() => page.evaluate(() => !window.lastMedia.paused));
   assert.ok(await page.evaluate((at) => window.lastMedia.currentTime >= at, stopped[1]));
-  assert.equal((await media()).pause, '暂停');
+  // The bar follows the element's play event, which comes a task after `paused` turns false.
+  await until(async () => (await media()).pause === '暂停');
 
   await page.click('.read-aloud-rate[data-rate="1.25"]');
   assert.equal(await page.evaluate(() => window.lastMedia.playbackRate), 1.25);
@@ -230,7 +231,7 @@ test('the bar pauses and resumes where it stopped, and its speed is remembered w
     HTMLMediaElement.prototype.play = function () { window.lastMedia = this; return play.call(this); };
   });
   await readAloud(page);
-  // Set once the element's time has moved.
+  // Set once the element knows its duration and its time has moved.
   await until(() => page.evaluate(() => window.lastMedia.playbackRate === 1.25));
   assert.equal((await media()).active, '1.25×');
   assert.equal(requestCount(), 2);

@@ -38,32 +38,42 @@ end_own_wine_prefix() {
 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 
-# serve_https <folder> <port> <certificate> <key> [<request log>]: Python's file server over
-# HTTPS on 127.0.0.1, until it answers (it sends Content-Length; openssl s_server -WWW ends a body
-# only by closing, which Wine's Schannel does not pass on to libcurl). Each request line goes to
-# the log when one is named.
+# serve_https <folder> <certificate> <key> [<request log>]: Python's file server over HTTPS on
+# 127.0.0.1, on a port it binds itself (named in $served_port), until it answers; a server that
+# does not answer ends the test with a message. (It sends Content-Length; openssl s_server -WWW
+# ends a body only by closing, which Wine's Schannel does not pass on to libcurl.) Each request
+# line goes to the log when one is named.
 serve_https() {
-  python3 - "$@" <<'PY' &
-import functools, http.server, ssl, sys
-site, port, cert, key = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
+  local port_file
+  port_file=$(mktemp "$work/port.XXXXXX")
+  python3 - "$port_file" "$@" <<'PY' &
+import functools, http.server, os, ssl, sys
+port_file, site, cert, key = sys.argv[1:5]
 log = sys.argv[5] if len(sys.argv) > 5 else None
 class Handler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         if log:
             with open(log, "a") as f:
                 f.write(self.requestline + "\n")
-server = http.server.ThreadingHTTPServer(("127.0.0.1", port), functools.partial(Handler, directory=site))
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Handler, directory=site))
 context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
 context.load_cert_chain(cert, key)
 server.socket = context.wrap_socket(server.socket, server_side=True)
+with open(port_file + ".new", "w") as f:
+    f.write(str(server.server_address[1]))
+os.replace(port_file + ".new", port_file)
 server.serve_forever()
 PY
   servers+=($!)
-  for _ in $(seq 1 100); do
-    curl -s -o /dev/null --cacert "$(dirname "$3")/ca.pem" "https://localhost:$2/" && break
+  served_port=
+  for _ in $(seq 1 300); do
+    [ -s "$port_file" ] && served_port=$(cat "$port_file") &&
+      curl -s -o /dev/null --cacert "$(dirname "$2")/ca.pem" "https://localhost:$served_port/" && break
+    served_port=
     sleep 0.1
   done
-  [ -z "${5:-}" ] || : >"$5"
+  [ -n "$served_port" ] || { echo "the loopback HTTPS server did not start"; exit 1; }
+  [ -z "${4:-}" ] || : >"$4"
 }
 
 # make_code_signing_certificate <certificate.pem> <key.pem>: self-signed, for code signing only,

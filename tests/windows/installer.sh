@@ -22,6 +22,23 @@ registry_has_entry() {
     tr -d '\r' | grep -q 'DisplayVersion'
 }
 registry_lacks_entry() { ! registry_has_entry; }
+# run_bounded <seconds> <wine arguments...>: a step that hangs is said, naming the windows that
+# were up (an installer stopped at a question or an error shows it in its title); Wine under a
+# loaded machine has been seen to hang once in many runs (the cause unknown), so
+# the prefix's processes are ended and the step is run once more before it counts as failed.
+run_bounded() {
+  local limit=$1 attempt status
+  shift
+  for attempt in 1 2; do
+    timeout "$limit" "$wine_run" "$@"
+    status=$?
+    [ "$status" -eq 124 ] || return "$status"
+    echo "     still running after ${limit} s (attempt $attempt): $*; windows:" \
+      "$(xwininfo -root -tree 2>/dev/null | grep -o '"[^"]*"' | sort -u | tr '\n' ' ')"
+    WINEPREFIX=$QUENLOR_WINEPREFIX /usr/lib/wine/wineserver -k 2>/dev/null
+  done
+  return "$status"
+}
 
 "$wine_run" wineboot -i >/dev/null 2>&1
 record_webview2_runtime "$wine_run"
@@ -32,7 +49,7 @@ desktop_link=$user_dir/Desktop/Quenlor.lnk
 user_data=$user_dir/AppData/Local/com.zelk.desktop
 
 # 1. Silent install.
-"$wine_run" "$setup" /S
+check "silent install: the installer ended" run_bounded 120 "$setup" /S
 check "silent install: program in place" test -f "$app_dir/quenlor.exe"
 check "silent install: WebView2 loader in place" test -f "$app_dir/WebView2Loader.dll"
 check "silent install: uninstaller in place" test -f "$app_dir/uninstall.exe"
@@ -48,7 +65,8 @@ cp "$app_dir/quenlor.exe" "$work/reader.exe"
 mkdir -p "$user_data/EBWebView" && echo "reading positions" >"$user_data/EBWebView/Local State"
 rm -f "$desktop_link"
 report=$work/report.txt
-"$wine_run" "$probe_setup" /P /R /UPDATE /ARGS "$(windows_path "$report")" "x y" 中文
+check "update: the installer ended" \
+  run_bounded 120 "$probe_setup" /P /R /UPDATE /ARGS "$(windows_path "$report")" "x y" 中文
 check "update: the program replaced" cmp -s "$probe" "$app_dir/quenlor.exe"
 check "update: the new program started with the arguments after /ARGS" \
   wait_for 60 grep -qx 'done' "$report"
@@ -75,7 +93,7 @@ check "update over a running program: the program replaced" cmp -s "$work/reader
 wait "$holder"
 
 # 4. Uninstall (the uninstaller runs a copy of itself from the temporary folder and returns).
-"$wine_run" "$(windows_path "$app_dir")\\uninstall.exe" /S
+check "uninstall: the uninstaller ended" run_bounded 120 "$(windows_path "$app_dir")\\uninstall.exe" /S
 check "uninstall: program folder removed" wait_for 60 test ! -e "$app_dir"
 check "uninstall: Start-menu shortcut removed" test ! -e "$menu_link"
 check "uninstall: uninstall entry removed" registry_lacks_entry

@@ -23,7 +23,8 @@ printf 'X' >>"$site/tampered.exe"
 minisign -S -s "$work/pki/key.sec" -m "$site/Quenlor_31.37.0_x64-setup.exe" \
   -t "$(printf 'timestamp:%s\tfile:Quenlor_31.37.0_x64-setup.exe\tversion:31.37.0' "$(date +%s)")" >/dev/null ||
   { echo "cannot sign"; exit 1; }
-port=$(free_port)
+serve_https "$site" "$work/pki/server.pem" "$work/pki/server.key"
+port=$served_port
 manifest() {  # manifest <file served> <name>: a manifest whose signature is the real installer's
   node -e '
     const fs = require("node:fs");
@@ -36,7 +37,6 @@ manifest() {  # manifest <file served> <name>: a manifest whose signature is the
 }
 manifest Quenlor_31.37.0_x64-setup.exe latest.json
 manifest tampered.exe tampered.json
-serve_https "$site" "$port" "$work/pki/server.pem" "$work/pki/server.key"
 
 "$wine_run" wineboot -i >/dev/null 2>&1
 record_webview2_runtime "$wine_run"

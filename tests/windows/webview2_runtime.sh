@@ -21,9 +21,9 @@ use_own_wine_prefix
 site=$work/site
 mkdir -p "$site"
 cp "$stand_in" "$site/MicrosoftEdgeWebview2Setup.exe"
-port=$(free_port) closed_port=$(free_port)
 requests=$work/requests.log
-serve_https "$site" "$port" "$work/pki/server.pem" "$work/pki/server.key" "$requests"
+serve_https "$site" "$work/pki/server.pem" "$work/pki/server.key" "$requests"
+port=$served_port closed_port=$(free_port)
 
 make_installer() {  # make_installer <output> <bootstrapper address>
   makensis -V1 -DVERSION=31.36.0 -DPROGRAM="$program" -DLOADER="$loader" -DICON="$icon" -DOUTFILE="$1" \
@@ -49,9 +49,16 @@ trust_test_ca() {
       "import struct,sys; sys.stdout.buffer.write(struct.pack('<I', $(stat -c %s "$der")))"; cat "$der"; } |
       xxd -p | tr -d '\n' | sed 's/../&,/g; s/,$//')"
   } >"$reg"
-  "$wine_run" regedit /S "$(windows_path "$reg")"
+  local attempt
+  for attempt in 1 2; do
+    "$wine_run" regedit /S "$(windows_path "$reg")"
+    "$wine_run" reg query "HKLM\\Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\$thumbprint" \
+      >/dev/null 2>&1 && return 0
+    echo "     the test CA is not in the prefix's root store after import $attempt"
+  done
+  return 1
 }
-trust_test_ca
+trust_test_ca || { echo "cannot make the prefix trust the test CA"; exit 1; }
 
 app_dir=$QUENLOR_WINEPREFIX/drive_c/users/$USER/AppData/Local/Programs/Quenlor
 client_key='Software\Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}'
@@ -64,6 +71,9 @@ forget_runtime() {
   rm -rf "$app_dir" "$report" "$messages"
   : >"$requests"
 }
+nothing_said() {
+  [ ! -s "$messages" ] || { echo "     said: $(iconv -f UTF-16LE -t UTF-8 "$messages" 2>/dev/null)"; return 1; }
+}
 downloads() { grep -c 'GET /MicrosoftEdgeWebview2Setup.exe' "$requests"; }
 install() {  # install <installer>: silently, as a fresh user would with /S
   "$wine_run" "$1" /S
@@ -75,7 +85,7 @@ QUENLOR_STAND_IN_PV=120.0.2210.91 install "$work/setup.exe"
 check "missing: the bootstrapper downloaded once" test "$(downloads)" = 1
 check "missing: the bootstrapper run with the silent switches" grep -q '/silent /install' "$report"
 check "missing: the reader installed" test -f "$app_dir/quenlor.exe"
-check "missing: nothing said" test ! -s "$messages"
+check "missing: nothing said" nothing_said
 
 # Present (the user's record the bootstrapper left above): nothing downloaded or run.
 rm -rf "$app_dir" "$report"

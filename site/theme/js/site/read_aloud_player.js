@@ -15,19 +15,29 @@
     return RATES.indexOf(rate) !== -1 ? rate : 1;
   }
 
-  // The rate is set only once the element's time has moved. WebKitGTK's web process stops
-  // answering when the rate changes before that: as the default rate, and even just after play()
-  // has resolved. A new source's load() puts the rate back to 1, so each reading asks again.
+  // The rate is set only while the element knows its duration and is short of its end by more
+  // than a moment. WebKitGTK answers a rate change with a seek to the current position; when
+  // that position is at or past the duration it knows (none yet, as at the start of a kept
+  // answer played from a blob, or the very end), it ends the playback and then tries the rate
+  // again, over and over, and its web process stops answering. A new source's load() puts the
+  // rate back to 1, so each reading asks again.
+  var END_MARGIN_SECONDS = 0.5;
+
+  function rateCanChange() {
+    var duration = audio.duration;
+    return isFinite(duration) && audio.currentTime > 0 && audio.currentTime < duration - END_MARGIN_SECONDS;
+  }
+
   function applyRate(rate) {
     if (!audio) return;
     pendingRate = null;
     if (audio.playbackRate === rate) return;
-    if (audio.currentTime > 0) audio.playbackRate = rate;
+    if (rateCanChange()) audio.playbackRate = rate;
     else pendingRate = rate;
   }
 
   function applyPendingRate() {
-    if (pendingRate !== null && audio.currentTime > 0) applyRate(pendingRate);
+    if (pendingRate !== null && rateCanChange()) applyRate(pendingRate);
   }
 
   function showState() {
