@@ -97,6 +97,21 @@ test('a kept answer plays again without a request: after a page load, after a re
   }
 });
 
+test('a store that never answers counts as holding nothing: the reading goes to the service', async () => {
+  const context = await site.browser.newContext();
+  // An IndexedDB whose opening never ends, as WebKitGTK has at times left a store after a start.
+  await context.addInitScript(() => {
+    Object.defineProperty(window, 'indexedDB', { value: { open: () => ({}) } });
+  });
+  const page = await open(context, day);
+  const started = Date.now();
+  await readAloud(page);
+  assert.ok(Date.now() - started >= 4500, 'waited for the store first');
+  assert.equal(requestCount(), 1);
+  assert.deepEqual(page.dialogs, []);
+  await context.close();
+});
+
 test('past the limit the least recently used answers go first', async () => {
   const context = await site.browser.newContext();
   const page = await open(context, day);
