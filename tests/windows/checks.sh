@@ -16,8 +16,19 @@ wait_for() {  # wait_for <seconds> <command...>: until the command succeeds
 }
 windows_path() { echo "Z:${1//\//\\}"; }
 webview2_runtime_key='HKCU\Software\Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}'
+# The record is read back: a `reg add` just after a prefix's first start has been lost on a loaded
+# machine, and an installer that then finds no runtime tries to download one, which a passive
+# installer follows with a message that waits for a click.
 record_webview2_runtime() {  # record_webview2_runtime <wine-run>
-  "$1" reg add "$webview2_runtime_key" /v pv /d 120.0.2210.91 /f >/dev/null 2>&1
+  local attempt
+  for attempt in 1 2 3; do
+    "$1" reg add "$webview2_runtime_key" /v pv /d 120.0.2210.91 /f >/dev/null 2>&1
+    "$1" reg query "$webview2_runtime_key" /v pv 2>/dev/null | tr -d '\r' | grep -q '120\.0\.2210\.91' && return 0
+    echo "     the WebView2 Runtime is not recorded in the prefix after attempt $attempt"
+    sleep 1
+  done
+  echo "cannot record the WebView2 Runtime in the prefix"
+  exit 1
 }
 
 # A work folder ($work) holding a Wine prefix and home folder of the test's own; at the end the
@@ -34,6 +45,16 @@ end_own_wine_prefix() {
   for server in "${servers[@]}"; do kill "$server" 2>/dev/null; done
   WINEPREFIX=$QUENLOR_WINEPREFIX /usr/lib/wine/wineserver -k 2>/dev/null
   rm -rf "$work"
+}
+
+# end_hung_wine_step <what>: a Wine step that has not ended is said, with the named windows that
+# were up and their sizes (an installer stopped at an error or a question shows it there: a
+# message box is a small window of its own), and the prefix's processes are ended.
+end_hung_wine_step() {
+  echo "     $1; the windows that were up:"
+  xwininfo -root -tree 2>/dev/null | grep -E '^ +0x[0-9a-f]+ "' | sed 's/^ */       /'
+  echo "       (the end)"
+  WINEPREFIX=$QUENLOR_WINEPREFIX /usr/lib/wine/wineserver -k 2>/dev/null
 }
 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }

@@ -22,21 +22,13 @@ registry_has_entry() {
     tr -d '\r' | grep -q 'DisplayVersion'
 }
 registry_lacks_entry() { ! registry_has_entry; }
-# run_bounded <seconds> <wine arguments...>: a step that hangs is said, naming the windows that
-# were up (an installer stopped at a question or an error shows it in its title); Wine under a
-# loaded machine has been seen to hang once in many runs (the cause unknown), so
-# the prefix's processes are ended and the step is run once more before it counts as failed.
+# run_bounded <seconds> <wine arguments...>: a step that hangs fails here and is said.
 run_bounded() {
-  local limit=$1 attempt status
+  local limit=$1
   shift
-  for attempt in 1 2; do
-    timeout "$limit" "$wine_run" "$@"
-    status=$?
-    [ "$status" -eq 124 ] || return "$status"
-    echo "     still running after ${limit} s (attempt $attempt): $*; windows:" \
-      "$(xwininfo -root -tree 2>/dev/null | grep -o '"[^"]*"' | sort -u | tr '\n' ' ')"
-    WINEPREFIX=$QUENLOR_WINEPREFIX /usr/lib/wine/wineserver -k 2>/dev/null
-  done
+  timeout "$limit" "$wine_run" "$@"
+  local status=$?
+  [ "$status" -ne 124 ] || end_hung_wine_step "still running after ${limit} s: $*"
   return "$status"
 }
 

@@ -51,15 +51,20 @@ echo "$output" | sed 's/^/  tampered: /'
 check "tampered installer: refused with the signature failure" grep -q '^failure: .*signature' <<<"$output"
 check "tampered installer: nothing installed" test ! -e "$app_dir"
 
-output=$("$wine_run" "$update_probe" "https://localhost:$port/latest.json" "$pubkey" "$ca" 31.36.0 \
-  "$(windows_path "$report")" "x y" 中文 2>&1 | tr -d '\r')
+# The probe's output goes to a file: the installer it starts must not hold the test's pipe.
+rm -f "$report"
+timeout 120 "$wine_run" "$update_probe" "https://localhost:$port/latest.json" "$pubkey" "$ca" 31.36.0 \
+  "$(windows_path "$report")" "x y" 中文 >"$work/update.txt" 2>&1
+output=$(tr -d '\r' <"$work/update.txt")
 echo "$output" | sed 's/^/  update: /'
+started=0
+wait_for 90 grep -sqx 'done' "$report" || { started=1; end_hung_wine_step "no new program within 90 s"; }
 check "update: the newer version found" grep -qx 'update 31.37.0' <<<"$output"
 check "update: the download verified" grep -qE '^verified [0-9]+ bytes$' <<<"$output"
 check "update: the installer started passive, restarting, as an update" \
   grep -qE '^parameters /P /R /UPDATE /ARGS ' <<<"$output"
 check "update: the shell's clean-up ran before the end" grep -qx 'clean-up' <<<"$output"
-check "update: the new program started with the arguments after /ARGS" wait_for 90 grep -sqx 'done' "$report"
+check "update: the new program started with the arguments after /ARGS" test "$started" -eq 0
 check "update: the new program in place" cmp -s "$probe" "$app_dir/quenlor.exe"
 check "update: arguments passed as given" test "$(cat "$report" 2>/dev/null)" = $'x y\n中文\ndone'
 [ "$failures" -eq 0 ]
