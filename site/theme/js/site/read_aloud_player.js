@@ -17,8 +17,8 @@
 
   // The rate is set only while the element knows its duration and is short of its end by more
   // than a moment. WebKitGTK answers a rate change with a seek to the current position; when
-  // that position is at or past the duration it knows (none yet, as at the start of a kept
-  // answer played from a blob, or the very end), it ends the playback and then tries the rate
+  // that position is at or past the duration it knows (none yet at the start of an answer,
+  // which plays from a blob, or the very end), it ends the playback and then tries the rate
   // again, over and over, and its web process stops answering. A new source's load() puts the
   // rate back to 1, so each reading asks again.
   var END_MARGIN_SECONDS = 0.5;
