@@ -37,7 +37,7 @@
   }
 
   function applyPendingRate() {
-    if (pendingRate !== null && rateCanChange()) applyRate(pendingRate);
+    if (pendingRate !== null) applyRate(pendingRate);
   }
 
   function showState() {
