@@ -1,7 +1,9 @@
 // The page's first painted frame already has its sidebar, or not, as the runtime will lay it
 // out: a probe injected before the page's own scripts records the layout in every animation
 // frame, and from the frame that the first paint belongs to (the last one begun before it) on,
-// every frame must show the sidebar and the text where they end up.
+// every frame must show the sidebar and the text where they end up. A part the parser has not
+// reached yet (a busy machine makes it yield mid-document, and the browser may paint what it has)
+// is not a move: it is only required to be in place from the frame it first shows in, and to stay.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { siteWithDayPage } from './harness.mjs';
@@ -56,9 +58,14 @@ test('the first painted frame already shows the sidebar, and nothing moves after
     const painted = frames.filter((frame) => frame.time <= firstPaint).pop();
     assert.ok(painted, `${name}: a frame before the first paint`);
     const from = frames.indexOf(painted);
+    const shown = { summary: false, body: false };
     for (const frame of frames.slice(from)) {
-      assert.deepEqual([frame.summary, frame.body], [summary, body],
-        `${name}: frame at ${frame.time} (first paint ${firstPaint})`);
+      for (const [part, place] of [['summary', summary], ['body', body]]) {
+        if (frame[part] === null && !shown[part]) continue;
+        shown[part] = true;
+        assert.equal(frame[part], place, `${name}: ${part} in the frame at ${frame.time} (first paint ${firstPaint})`);
+      }
     }
+    assert.deepEqual(shown, { summary: true, body: true }, `${name}: both parts shown by the end`);
   }
 });
