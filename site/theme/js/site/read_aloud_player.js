@@ -59,8 +59,13 @@
     $('<button type="button" class="read-aloud-pause"><i class="fa fa-pause"></i> <span></span></button>')
       .on('click', function () {
         if (!audio) return;
-        if (audio.paused) Promise.resolve(audio.play()).then(null, function () { /* the reader may try again */ });
-        else audio.pause();
+        if (audio.paused) {
+          Promise.resolve(audio.play()).then(null, function () { /* the reader may try again */ });
+        } else {
+          // paused is true at once; the pause event that also shows it comes a task later.
+          audio.pause();
+          showState();
+        }
       })
       .appendTo(bar);
     RATES.forEach(function (rate) {
