@@ -91,3 +91,38 @@ test('a traditional query marks its words on a page shown in traditional charact
   assert.ok(marked.includes(WORD_TRADITIONAL), marked.join());
   await driver.executeScript('localStorage.setItem("gitbook-opencc-mode", "cn");');
 });
+
+// A page left while one of its storage transactions is between its last answer and its commit
+// must not hold the site's database for the next page: the reader's kept read-aloud answers,
+// its week download and the settings' count all wait on it. Kept for back and forward, the page
+// left behind was frozen with that transaction open, and every later transaction of the origin
+// waited behind it for good.
+test('a page left mid-transaction does not hold the site database for the next page', async () => {
+  const other = await driver.executeScript(
+    'return document.querySelectorAll(".summary li.menu-item-object-post > a")[1].getAttribute("href");');
+  await openPage(day);
+  await driver.executeScript(`
+    const opening = indexedDB.open('quenlorLeaveProbe', 1);
+    opening.onupgradeneeded = () => opening.result.createObjectStore('items');
+    opening.onsuccess = () => {
+      // A transaction kept busy (each answer asks again) until the page is gone.
+      const items = opening.result.transaction('items').objectStore('items');
+      const ask = () => { items.count().onsuccess = ask; };
+      ask();
+      location.assign(arguments[0]);
+    };`, other);
+  await waitFor(async () => (await driver.executeScript('return location.pathname;')) === other, 'the next page');
+  await pageReady(driver);
+  const outcome = await driver.executeAsyncScript(`
+    const done = arguments[arguments.length - 1];
+    setTimeout(() => done('no answer within 5 s'), 5000);
+    const opening = indexedDB.open('quenlorLeaveProbe', 1);
+    opening.onerror = () => done('open failed');
+    opening.onsuccess = () => {
+      const writing = opening.result.transaction('items', 'readwrite');
+      writing.objectStore('items').put(1, 'key');
+      writing.oncomplete = () => done('written');
+      writing.onabort = () => done('aborted');
+    };`);
+  assert.equal(outcome, 'written');
+});

@@ -81,6 +81,11 @@ Result<void> ShellState::create_window(const WindowOptions& options) {
   webkit_settings_set_enable_javascript(settings, TRUE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  // No back-forward page cache: WebKitGTK freezes a page kept there with its IndexedDB
+  // transactions still open, and every later transaction of the site origin (the kept
+  // read-aloud answers among them) then waits behind them for good. Site pages load from memory,
+  // and the site restores the reading place itself, so a fresh load costs little.
+  webkit_settings_set_enable_page_cache(settings, FALSE);
   gtk_container_add(GTK_CONTAINER(toplevel), GTK_WIDGET(view));
 
   g_signal_connect(toplevel, "destroy", G_CALLBACK(on_destroy), nullptr);
