@@ -98,7 +98,7 @@ else
 fi
 
 QUENLOR_RELEASE_A="$work/A" QUENLOR_RELEASE_B="$work/B" QUENLOR_RELEASE_WORK="$work" \
-QUENLOR_E2E_BUILD_DIR="$work/build" xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- \
+QUENLOR_E2E_BUILD_DIR="$work/build" "$root/scripts/with-display" --screen 1920x1080x24 dbus-run-session -- \
   node --test --test-reporter=tap --test-concurrency=1 tests/release/*.test.mjs | tee "$logs/release-e2e.log"
 # The three checks above join the node tests' counts.
 passed=$((1 - refused + deb_ok + unsigned_refused))

@@ -19,6 +19,14 @@ webview2_runtime_key='HKCU\Software\Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-
 # The record is read back: a `reg add` just after a prefix's first start has been lost on a loaded
 # machine, and an installer that then finds no runtime tries to download one, which a passive
 # installer follows with a message that waits for a click.
+# make_wine_prefix <wine-run>: makes the test's prefix, and says it if Wine never finishes.
+make_wine_prefix() {
+  timeout 180 "$1" wineboot -i >/dev/null 2>&1
+  [ $? -ne 124 ] && return 0
+  end_hung_wine_step "the Wine prefix was not made within 180 s"
+  exit 1
+}
+
 record_webview2_runtime() {  # record_webview2_runtime <wine-run>
   local attempt
   for attempt in 1 2 3; do
@@ -108,7 +116,7 @@ make_code_signing_certificate() {
 # install_for_user <wine-run> <installer>: a silent install into the prefix, its WebView2 Runtime
 # recorded as present (so nothing is downloaded); $app_dir names where the reader went.
 install_for_user() {
-  "$1" wineboot -i >/dev/null 2>&1
+  make_wine_prefix "$1"
   record_webview2_runtime "$1"
   "$1" "$2" /S
   app_dir=$QUENLOR_WINEPREFIX/drive_c/users/$USER/AppData/Local/Programs/Quenlor

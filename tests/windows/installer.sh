@@ -10,7 +10,7 @@
 #     asking (the program held by hold_file.exe until the installer's window is up);
 #  4. the uninstaller removes everything the installer put in place and keeps the user's data.
 # The prefix has a WebView2 Runtime, so no installer downloads one (webview2_runtime.sh tests
-# that step). Runs under an X server (xvfb-run): the passive mode shows its progress window.
+# that step). Runs under an X server (scripts/with-display): the passive mode shows its progress window.
 #   installer.sh <wine-run> <Quenlor_..._x64-setup.exe> <probe installer> <probe.exe> <hold_file.exe>
 set -uo pipefail
 wine_run=$1 setup=$2 probe_setup=$3 probe=$4 hold_file=$5
@@ -32,7 +32,7 @@ run_bounded() {
   return "$status"
 }
 
-"$wine_run" wineboot -i >/dev/null 2>&1
+make_wine_prefix "$wine_run"
 record_webview2_runtime "$wine_run"
 user_dir=$QUENLOR_WINEPREFIX/drive_c/users/$USER
 app_dir=$user_dir/AppData/Local/Programs/Quenlor

@@ -6,7 +6,7 @@
 # installer puts the new program in place and starts it with the arguments after /ARGS. The
 # "new program" is the platform probe, which writes its arguments down. A second run against an
 # installer whose signature does not match must stop before anything is started.
-# Runs under an X server (xvfb-run): the passive mode shows its progress window.
+# Runs under an X server (scripts/with-display): the passive mode shows its progress window.
 #   update.sh <wine-run> <update_probe.exe> <probe installer> <probe.exe> <make_update_materials.sh>
 set -uo pipefail
 wine_run=$1 update_probe=$2 probe_setup=$3 probe=$4 make_materials=$5
@@ -38,7 +38,7 @@ manifest() {  # manifest <file served> <name>: a manifest whose signature is the
 manifest Quenlor_31.37.0_x64-setup.exe latest.json
 manifest tampered.exe tampered.json
 
-"$wine_run" wineboot -i >/dev/null 2>&1
+make_wine_prefix "$wine_run"
 record_webview2_runtime "$wine_run"
 app_dir=$QUENLOR_WINEPREFIX/drive_c/users/$USER/AppData/Local/Programs/Quenlor
 report=$work/report.txt
@@ -46,7 +46,7 @@ pubkey=$(cat "$work/pki/pubkey.b64")
 ca=$(windows_path "$work/pki/ca.pem")
 
 # A tampered installer: refused after the download, nothing started or installed.
-output=$("$wine_run" "$update_probe" "https://localhost:$port/tampered.json" "$pubkey" "$ca" 31.36.0 2>&1 | tr -d '\r')
+output=$(timeout 120 "$wine_run" "$update_probe" "https://localhost:$port/tampered.json" "$pubkey" "$ca" 31.36.0 2>&1 | tr -d '\r')
 echo "$output" | sed 's/^/  tampered: /'
 check "tampered installer: refused with the signature failure" grep -q '^failure: .*signature' <<<"$output"
 check "tampered installer: nothing installed" test ! -e "$app_dir"

@@ -13,6 +13,7 @@ dll=$3
 export QUENLOR_WINEPREFIX=$4 WINEPREFIX=$4
 case_name=$5
 wineserver=/usr/lib/wine/wineserver
+with_display=$(dirname "$0")/../../scripts/with-display
 work=$(mktemp -d)
 trap '"$wineserver" -k 2>/dev/null; rm -rf "$work"' EXIT
 mkdir "$work/app"
@@ -58,7 +59,7 @@ run_reader() {
   log=$work/calls-$runs-$1x$2-$3.log
   : >"$log"
   local error=$work/stderr-$runs-$1x$2-$3.txt
-  QUENLOR_WEBVIEW2_LOG="Z:${log//\//\\}" timeout 180 xvfb-run -a -s "-screen 0 $1x$2x24" \
+  QUENLOR_WEBVIEW2_LOG="Z:${log//\//\\}" timeout 180 "$with_display" --screen "$1x$2x24" \
     bash -c 'QUENLOR_WINE_DISPLAY=$DISPLAY "$0" "$1" 2>"$2" >/dev/null' "$wine_run" "$work/app/quenlor.exe" "$error"
   status=$?
   stderr_text=$(tr -d '\r' <"$error")

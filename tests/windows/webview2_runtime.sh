@@ -35,7 +35,7 @@ unreachable_url=https://localhost:$closed_port/MicrosoftEdgeWebview2Setup.exe
 make_installer "$work/setup.exe" "$served_url" || { echo "cannot make the test installer"; exit 1; }
 make_installer "$work/setup-unreachable.exe" "$unreachable_url" || { echo "cannot make the test installer"; exit 1; }
 
-"$wine_run" wineboot -i >/dev/null 2>&1
+make_wine_prefix "$wine_run"
 # The test CA as a trusted root of the prefix's machine store: the registry form of a
 # certificate store entry (property 32, the certificate's DER bytes) under its SHA-1 thumbprint.
 trust_test_ca() {
