@@ -16,17 +16,25 @@ wait_for() {  # wait_for <seconds> <command...>: until the command succeeds
 }
 windows_path() { echo "Z:${1//\//\\}"; }
 webview2_runtime_key='HKCU\Software\Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}'
+# run_bounded <seconds> <wine-run> <arguments...>: a Wine step that hangs fails here and is said.
+run_bounded() {
+  local limit=$1 wine=$2
+  shift 2
+  timeout "$limit" "$wine" "$@"
+  local status=$?
+  [ "$status" -ne 124 ] || end_hung_wine_step "still running after ${limit} s: $*"
+  return "$status"
+}
+
+# make_wine_prefix <wine-run>: makes the test's prefix; the test ends if Wine never finishes.
+make_wine_prefix() {
+  run_bounded 180 "$1" wineboot -i 2>/dev/null
+  [ $? -ne 124 ] || exit 1
+}
+
 # The record is read back: a `reg add` just after a prefix's first start has been lost on a loaded
 # machine, and an installer that then finds no runtime tries to download one, which a passive
 # installer follows with a message that waits for a click.
-# make_wine_prefix <wine-run>: makes the test's prefix, and says it if Wine never finishes.
-make_wine_prefix() {
-  timeout 180 "$1" wineboot -i >/dev/null 2>&1
-  [ $? -ne 124 ] && return 0
-  end_hung_wine_step "the Wine prefix was not made within 180 s"
-  exit 1
-}
-
 record_webview2_runtime() {  # record_webview2_runtime <wine-run>
   local attempt
   for attempt in 1 2 3; do

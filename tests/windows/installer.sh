@@ -22,16 +22,6 @@ registry_has_entry() {
     tr -d '\r' | grep -q 'DisplayVersion'
 }
 registry_lacks_entry() { ! registry_has_entry; }
-# run_bounded <seconds> <wine arguments...>: a step that hangs fails here and is said.
-run_bounded() {
-  local limit=$1
-  shift
-  timeout "$limit" "$wine_run" "$@"
-  local status=$?
-  [ "$status" -ne 124 ] || end_hung_wine_step "still running after ${limit} s: $*"
-  return "$status"
-}
-
 make_wine_prefix "$wine_run"
 record_webview2_runtime "$wine_run"
 user_dir=$QUENLOR_WINEPREFIX/drive_c/users/$USER
@@ -41,7 +31,7 @@ desktop_link=$user_dir/Desktop/Quenlor.lnk
 user_data=$user_dir/AppData/Local/com.zelk.desktop
 
 # 1. Silent install.
-check "silent install: the installer ended" run_bounded 120 "$setup" /S
+check "silent install: the installer ended" run_bounded 120 "$wine_run" "$setup" /S
 check "silent install: program in place" test -f "$app_dir/quenlor.exe"
 check "silent install: WebView2 loader in place" test -f "$app_dir/WebView2Loader.dll"
 check "silent install: uninstaller in place" test -f "$app_dir/uninstall.exe"
@@ -58,7 +48,7 @@ mkdir -p "$user_data/EBWebView" && echo "reading positions" >"$user_data/EBWebVi
 rm -f "$desktop_link"
 report=$work/report.txt
 check "update: the installer ended" \
-  run_bounded 120 "$probe_setup" /P /R /UPDATE /ARGS "$(windows_path "$report")" "x y" 中文
+  run_bounded 120 "$wine_run" "$probe_setup" /P /R /UPDATE /ARGS "$(windows_path "$report")" "x y" 中文
 check "update: the program replaced" cmp -s "$probe" "$app_dir/quenlor.exe"
 check "update: the new program started with the arguments after /ARGS" \
   wait_for 60 grep -qx 'done' "$report"
@@ -85,7 +75,7 @@ check "update over a running program: the program replaced" cmp -s "$work/reader
 wait "$holder"
 
 # 4. Uninstall (the uninstaller runs a copy of itself from the temporary folder and returns).
-check "uninstall: the uninstaller ended" run_bounded 120 "$(windows_path "$app_dir")\\uninstall.exe" /S
+check "uninstall: the uninstaller ended" run_bounded 120 "$wine_run" "$(windows_path "$app_dir")\\uninstall.exe" /S
 check "uninstall: program folder removed" wait_for 60 test ! -e "$app_dir"
 check "uninstall: Start-menu shortcut removed" test ! -e "$menu_link"
 check "uninstall: uninstall entry removed" registry_lacks_entry
