@@ -9,7 +9,7 @@
 //                costs in this engine and window.
 // Every window must show the same pages in the same order at the same viewport size. Run it
 // under a display, on a machine as idle as can be (load moves the ratios):
-//   xvfb-run -a -s "-screen 0 1600x900x24" node bench/site/page_to_page.mjs [steps] [rounds]
+//   scripts/with-display --screen 1600x900x24 node bench/site/page_to_page.mjs [steps] [rounds]
 // "Painted" is the new document's first contentful paint where the web view reports it, else
 // its first animation frame after the load event.
 import assert from 'node:assert/strict';

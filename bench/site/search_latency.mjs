@@ -1,7 +1,7 @@
 // Search latency: from the end of the 300ms debounce to the first results on screen, for the
 // first search of a page and, as the baseline of the same run, a second search on that page.
 // In Chromium (quenlor-serve on loopback) and, with --reader, in the reader's own window (the
-// automation build in build-e2e, under the caller's display: run it through xvfb-run).
+// automation build in build-e2e, under the caller's display: run it through scripts/with-display).
 // With --hover the pointer rests on the sidebar's search field for HOVER_MS before the click, as
 // a reader's does on the way to it; without it the overlay opens as from the keyboard. The query
 // arrives whole --typing=MS after the overlay opens (default 400 ms, faster than any reader types

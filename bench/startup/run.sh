@@ -18,7 +18,7 @@ for need in "$probe" "$reader" "$serve" "$minibrowser"; do
 done
 
 if [ -z "${QUENLOR_BENCH_IN_XVFB:-}" ]; then
-  QUENLOR_BENCH_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1600x900x24" "$0" "$@"
+  QUENLOR_BENCH_IN_XVFB=1 exec scripts/with-display --screen 1600x900x24 "$0" "$@"
 fi
 
 results=$(mktemp)
