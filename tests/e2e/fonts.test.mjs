@@ -3,13 +3,14 @@
 // its control file depends on or recommends, and the fonts every Debian system has (DejaVu,
 // fontconfig's own dependency). Each family's stack must find one of those faces by name, every
 // character of a day page must be in one of them, and a run of Chinese text must be laid out in
-// full-width glyphs, not in missing-glyph boxes.
+// full-width glyphs, not in missing-glyph boxes. A page shown in traditional characters finds the
+// same package's traditional faces.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { firstDayAddress, openReader, pageReady, repoRoot, siteOrigin } from './harness.mjs';
+import { firstDayAddress, openReader, pageReady, repoRoot, siteOrigin, waitFor } from './harness.mjs';
 
 const kBaseFonts = ['fonts-dejavu-core'];
 
@@ -87,13 +88,11 @@ before(async () => {
 
 after(async () => { await session?.close(); });
 
-test('the Debian package brings Chinese faces for both families, and a day page shows every character in them', async () => {
-  assert.ok(packages.length > 0, 'the Debian package depends on or recommends font packages');
-  const faces = knownFaces(env);
-  const day = await firstDayAddress(driver);
-  await driver.get(siteOrigin + day);
-  await pageReady(driver);
-  for (const [family, face] of [['serif', 'Noto Serif CJK SC'], ['sans', 'Noto Sans CJK SC']]) {
+// Sets each family in turn on the page shown and checks that its stack finds `expected[family]`
+// among the packaged faces, that every character of the page is in a packaged face, and that a
+// run of Chinese is laid out full-width.
+async function checkFamilies(faces, expected) {
+  for (const [family, face] of Object.entries(expected)) {
     await driver.executeScript('gitbook.fontsettings.setFamily(arguments[0]);', family);
     const page = await driver.executeScript(`
       const section = document.querySelector('.markdown-section');
@@ -118,11 +117,32 @@ test('the Debian package brings Chinese faces for both families, and a day page 
     assert.equal(chosen, face, `the ${family} family's stack (${page.stack}) finds ${face}`);
     const missing = [...new Set(page.text)].filter((char) => /\S/u.test(char))
       .filter((char) => !faces.some((known) => known.has(char.codePointAt(0))));
-    assert.deepEqual(missing, [], `characters of the day page in no packaged font (${family})`);
-    assert.ok(page.run, 'the day page has a run of ten Chinese characters');
+    assert.deepEqual(missing, [], `characters of the page in no packaged font (${family})`);
+    assert.ok(page.run, 'the page has a run of ten Chinese characters');
     // A Chinese face gives each character one em (and the page's letter spacing); a missing-glyph
     // box of a Latin face is narrower.
     assert.ok(Math.abs(page.run.width - 10 * page.run.advance) <= 1,
       `"${page.run.text}" is laid out full-width in the ${family} family: ${page.run.width} px, ${page.run.advance} px a character`);
+  }
+}
+
+test('the Debian package brings Chinese faces for both families, and a day page shows every character in them', async () => {
+  assert.ok(packages.length > 0, 'the Debian package depends on or recommends font packages');
+  const faces = knownFaces(env);
+  const day = await firstDayAddress(driver);
+  await driver.get(siteOrigin + day);
+  await pageReady(driver);
+  await checkFamilies(faces, { serif: 'Noto Serif CJK SC', sans: 'Noto Sans CJK SC' });
+
+  // In traditional characters the same package's traditional faces.
+  await driver.executeScript('localStorage.setItem("gitbook-opencc-mode", "tw");');
+  try {
+    await driver.get(siteOrigin + day);
+    await pageReady(driver);
+    await waitFor(() => driver.executeScript('return document.querySelector(".book").lang === "zh-TW";'),
+      'the traditional page marking its language');
+    await checkFamilies(faces, { serif: 'Noto Serif CJK TC', sans: 'Noto Sans CJK TC' });
+  } finally {
+    await driver.executeScript('localStorage.removeItem("gitbook-opencc-mode");');
   }
 });

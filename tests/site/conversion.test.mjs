@@ -28,6 +28,12 @@ async function open(page, address) {
   await page.waitForSelector('.opencc-btn');
 }
 
+// The book's language and the first face of its text's font stack.
+const script = (page) => page.evaluate(() => ({
+  lang: document.querySelector('.book').getAttribute('lang'),
+  face: getComputedStyle(document.querySelector('.markdown-section')).fontFamily.split(',')[0].replace(/"/g, ''),
+}));
+
 const texts = (page) => page.evaluate(() => ({
   menu: document.querySelector('.summary li.current-menu-item > a').textContent,
   heading: document.querySelector('.markdown-section h1').textContent,
@@ -68,12 +74,14 @@ test('switching to traditional converts menu, page, motto and title, and nothing
     document.querySelector('.book-header .pull-right').innerText]);
   assert.deepEqual(untouched, ['搜索一下', '关闭', '×', toolbar.replace('繁', '简')]);
   assert.equal(await page.evaluate(() => localStorage.getItem('gitbook-opencc-mode')), 'tw');
+  assert.deepEqual(await script(page), { lang: 'zh-TW', face: 'Noto Sans CJK TC' }, 'traditional text takes the traditional faces');
 
   // The library is in place now: the way back switches at once, without a second fetch.
   await page.click('.opencc-btn');
   assert.equal(await page.textContent('.opencc-btn'), '繁');
   assert.equal((await texts(page)).motto, before.motto);
   assert.equal(await page.evaluate(() => localStorage.getItem('gitbook-opencc-mode')), 'cn');
+  assert.deepEqual(await script(page), { lang: 'zh-CN', face: 'Noto Sans CJK SC' });
   assert.equal(page.libraryFetches, 1);
 });
 
@@ -88,6 +96,9 @@ test('in traditional mode every page load converts itself', async () => {
   const shown = await texts(page);
   assert.equal(shown.menu, toTraditional(delivered.menu));
   assert.equal(shown.motto, toTraditional(delivered.motto));
+  await page.evaluate(() => window.gitbook.fontsettings.setFamily('serif'));
+  assert.deepEqual(await script(page), { lang: 'zh-TW', face: 'Noto Serif CJK TC' });
+  await page.evaluate(() => window.gitbook.fontsettings.setFamily('sans'));
   assert.deepEqual(page.dialogs, []);
 });
 

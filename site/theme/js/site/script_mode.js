@@ -70,6 +70,12 @@
     }
   }
 
+  // The book's language follows its script, so that traditional text takes the faces drawn for
+  // it (fonts.css) and the engine's own fallback looks for traditional faces first. It is set on
+  // the book, not the document: the search kit reads the document's language once, to choose its
+  // index and its texts, and the index holds the pages as delivered.
+  var LANGUAGES = { tw: 'zh-TW', cn: 'zh-CN' };
+
   function convertPage(mode) {
     var convert = converter(mode);
     if (!convert) return;
@@ -77,6 +83,7 @@
       $(selector).each(function () { convertTree(this, convert); });
     });
     document.title = convert(document.title);
+    $('.book').attr('lang', LANGUAGES[mode]);
   }
 
   // early.js keeps the page hidden while a traditional page waits for its conversion.
