@@ -311,8 +311,13 @@ test('finding a quote: exact, by its context, near, or not at all', async () => 
     // The same sentence twice: the context tells which.
     const twice = '甲乙丙丁。' + sentence + '戊己庚辛。' + sentence + '壬癸子丑。';
     const once = '甲乙丙丁。戊己庚辛。' + sentence + '壬癸子丑。';
+    // The second of the two edited in place: found there by its context, not at the first.
+    const secondEdited = '甲乙丙丁。' + sentence + '戊己庚辛。主的话是光，照亮你们的路途。壬癸子丑。';
     return {
       twice: where(find(twice, anchorAt(twice, 23, 36))),
+      secondEdited: where(find(secondEdited, anchorAt(twice, 23, 36))),
+      // Its context edited too: the unchanged copy is all there is.
+      copyOnly: where(find('甲乙丙丁。' + sentence + '全新的一段话。壬癸子丑。', anchorAt(twice, 23, 36))),
       // Two words changed between the same context.
       context: where(find('甲乙丙丁。戊己庚辛。主的话是光，照亮你们的路途。壬癸子丑。', anchorAt(once, 10, 23))),
       // One character gone, and the context all new.
@@ -321,6 +326,8 @@ test('finding a quote: exact, by its context, near, or not at all', async () => 
     };
   });
   assert.deepEqual(cases.twice, ['exact', 23, 36]);
+  assert.deepEqual(cases.secondEdited, ['context', 23, 37]);
+  assert.deepEqual(cases.copyOnly, ['exact', 5, 18]);
   assert.deepEqual(cases.context, ['context', 10, 24]);
   assert.deepEqual(cases.near, ['near', 7, 19]);
   assert.equal(cases.lost, null);

@@ -7,6 +7,7 @@
   'use strict';
   var CONTEXT = 32;  // characters of context kept on either side of a quote
   var NEAR_ENOUGH = 0.6;  // share of the quote's character pairs a near match must have
+  var CONTEXT_TRUSTED = 8;  // characters of agreeing context that make an exact quote its own
 
   function textNodes(root) {
     var nodes = [];
@@ -48,7 +49,7 @@
       var score = contextScore(text, at, at + anchor.quote.length, anchor);
       if (!best || score > best.score) best = { start: at, end: at + anchor.quote.length, score: score };
     }
-    return best && { start: best.start, end: best.end, how: 'exact' };
+    return best && { start: best.start, end: best.end, how: 'exact', score: best.score };
   }
 
   function pairCounts(text) {
@@ -126,9 +127,16 @@
 
   // Where the anchor is in `text` now: { start, end, how } (how: 'exact', 'context' or 'near'),
   // or null when it cannot be found.
+  // An exact quote whose context does not agree is another copy of the same words: when the
+  // highlight's own context is still there with text like the quote between, that is its place,
+  // edited, and it comes first; otherwise the copy does.
   function find(text, anchor) {
     if (!anchor || !anchor.quote) return null;
-    return exactMatch(text, anchor) || contextMatch(text, anchor) || nearMatch(text, anchor);
+    var exact = exactMatch(text, anchor);
+    var context = (anchor.prefix || '').length + (anchor.suffix || '').length;
+    var place = exact && exact.score >= Math.min(CONTEXT_TRUSTED, context) ? exact
+      : contextMatch(text, anchor) || exact || nearMatch(text, anchor);
+    return place && { start: place.start, end: place.end, how: place.how };
   }
 
   // Wraps [start, end) of the root's text in elements made by `makeMark`, one per text node it
