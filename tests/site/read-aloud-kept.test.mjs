@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { mkdtemp, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
-import { firstDayPage, launchPersistentBrowser, openSite, until } from './harness.mjs';
+import { firstDayPage, launchPersistentBrowser, openSite, traditionalConverter, until } from './harness.mjs';
 import { openSpeechPage, siteWithSpeech, silentMp3, startSpeechServer } from './speech-server.mjs';
 
 const BUTTON = 'a[aria-label="语音播报"]';
@@ -147,45 +147,55 @@ test('the reading settings show what is kept and clear it', async () => {
   await context.close();
 });
 
-test('"下载本周" keeps the six day pages\' answers, one request at a time and once; offline each then plays at once', async () => {
-  primary.answer = { body: silentMp3(1), delayMs: 100 };
-  const context = await site.browser.newContext();
-  // Every text the week's button shows, in order.
-  await context.addInitScript(() => {
-    window.weekTexts = [];
-    new MutationObserver(() => {
-      const button = document.querySelector('a.read-aloud-week');
-      const text = button && button.textContent.trim();
-      if (text && text !== window.weekTexts.at(-1)) window.weekTexts.push(text);
-    }).observe(document, { subtree: true, childList: true, characterData: true });
+// In both script modes: in traditional mode the week's texts are converted as each page would
+// convert its own, so that what is kept is what the page reads.
+const toTraditional = traditionalConverter();
+for (const mode of ['cn', 'tw']) {
+  const shown = mode === 'tw' ? toTraditional : (text) => text;
+  test(`"下载本周" keeps the six day pages' answers, one request at a time and once; offline each then plays at once (mode ${mode})`, async () => {
+    primary.answer = { body: silentMp3(1), delayMs: 100 };
+    const context = await site.browser.newContext();
+    await context.addInitScript((stored) => localStorage.setItem('gitbook-opencc-mode', stored), mode);
+    // Every text the week's button shows, in order.
+    await context.addInitScript(() => {
+      window.weekTexts = [];
+      new MutationObserver(() => {
+        const button = document.querySelector('a.read-aloud-week');
+        const text = button && button.textContent.trim();
+        if (text && text !== window.weekTexts.at(-1)) window.weekTexts.push(text);
+      }).observe(document, { subtree: true, childList: true, characterData: true });
+    });
+    const page = await open(context, day);
+    assert.equal((await buttonText(page, WEEK)).trim(), shown('下载本周'));
+    await page.click(WEEK);
+    await until(async () => (await buttonText(page, WEEK)).trim() === shown('已下载'));
+    assert.deepEqual(await page.evaluate(() => window.weekTexts),
+      ['下载本周', '0/6', '1/6', '2/6', '3/6', '4/6', '5/6', '6/6', '已下载'].map(shown));
+    assert.equal(requestCount(), 6);
+    assert.equal(new Set(primary.requests.map((request) => request.body)).size, 6);
+    for (const { body } of primary.requests) {
+      assert.equal(toTraditional(body) === body, mode === 'tw', 'each text is sent in the script its page shows');
+    }
+
+    await page.click(WEEK);
+    await until(async () => (await page.evaluate(() => window.weekTexts.length)) > 9 &&
+      (await buttonText(page, WEEK)).trim() === shown('已下载'));
+    assert.equal(requestCount(), 6, 'nothing kept is asked for again');
+
+    const week = await page.evaluate(() => [...document.querySelector('.book-summary li.current-menu-item')
+      .parentElement.children].map((item) => new URL(item.querySelector('a').href).pathname));
+    assert.equal(week.length, 6);
+    await context.route('**/v1/audio/speech', (route) => route.abort('internetdisconnected'));
+    for (const address of week) {
+      const other = await open(context, address);
+      await readAloud(other);
+      assert.deepEqual(other.dialogs, [], address);
+      await other.close();
+    }
+    assert.equal(requestCount(), 6);
+    await context.close();
   });
-  const page = await open(context, day);
-  assert.equal((await buttonText(page, WEEK)).trim(), '下载本周');
-  await page.click(WEEK);
-  await until(async () => (await buttonText(page, WEEK)).trim() === '已下载');
-  assert.deepEqual(await page.evaluate(() => window.weekTexts),
-    ['下载本周', '0/6', '1/6', '2/6', '3/6', '4/6', '5/6', '6/6', '已下载']);
-  assert.equal(requestCount(), 6);
-  assert.equal(new Set(primary.requests.map((request) => request.body)).size, 6);
-
-  await page.click(WEEK);
-  await until(async () => (await page.evaluate(() => window.weekTexts.length)) > 9 &&
-    (await buttonText(page, WEEK)).trim() === '已下载');
-  assert.equal(requestCount(), 6, 'nothing kept is asked for again');
-
-  const week = await page.evaluate(() => [...document.querySelector('.book-summary li.current-menu-item')
-    .parentElement.children].map((item) => new URL(item.querySelector('a').href).pathname));
-  assert.equal(week.length, 6);
-  await context.route('**/v1/audio/speech', (route) => route.abort('internetdisconnected'));
-  for (const address of week) {
-    const other = await open(context, address);
-    await readAloud(other);
-    assert.deepEqual(other.dialogs, [], address);
-    await other.close();
-  }
-  assert.equal(requestCount(), 6);
-  await context.close();
-});
+}
 
 test('"下载本周" is cancelled by a second click', async () => {
   primary.answer = { body: silentMp3(1), delayMs: 1500 };
