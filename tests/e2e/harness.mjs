@@ -60,13 +60,23 @@ export function makeHome() {
       XDG_CONFIG_HOME: path.join(home, 'config'),
       TMPDIR: path.join(home, 'tmp'),
     },
-    // The web engine's helper processes may still be writing their caches for a few seconds
-    // after the reader has ended; a folder they keep busy that long is left, and said so.
+    // The web engine's helper processes may still be writing their caches for a moment after
+    // the reader has ended. Each try removes whatever is there by then: rmSync's own retries
+    // only try the emptied folder again, so one file written after its first pass made them
+    // sleep for minutes (a longer sleep each time) and fail anyway. A folder still busy after
+    // five seconds is left, and said so.
     remove() {
-      try {
-        fs.rmSync(home, { recursive: true, force: true, maxRetries: 40, retryDelay: 250 });
-      } catch (error) {
-        console.warn(`# could not remove ${home}: ${error.message}`);
+      for (let attempt = 1; ; attempt++) {
+        try {
+          fs.rmSync(home, { recursive: true, force: true });
+          return;
+        } catch (error) {
+          if (attempt === 20) {
+            console.warn(`# could not remove ${home}: ${error.message}`);
+            return;
+          }
+          Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 250);
+        }
       }
     },
   };
