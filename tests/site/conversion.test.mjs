@@ -72,7 +72,9 @@ test('switching to traditional converts menu, page, motto and title, and nothing
   const untouched = await page.evaluate(() => [document.getElementById('trigger-search').placeholder,
     document.getElementById('close-search-btn').title, document.getElementById('close-search-btn').textContent,
     document.querySelector('.book-header .pull-right').innerText]);
-  assert.deepEqual(untouched, ['搜索一下', '关闭', '×', toolbar.replace('繁', '简')]);
+  // The toolbar stays as delivered but for the toggle and the label of the week's download,
+  // which follows the script mode like every text the site adds.
+  assert.deepEqual(untouched, ['搜索一下', '关闭', '×', toolbar.replace('繁', '简').replace('下载本周', '下載本週')]);
   assert.equal(await page.evaluate(() => localStorage.getItem('gitbook-opencc-mode')), 'tw');
   assert.deepEqual(await script(page), { lang: 'zh-TW', face: 'Noto Sans CJK TC' }, 'traditional text takes the traditional faces');
 
@@ -100,6 +102,31 @@ test('in traditional mode every page load converts itself', async () => {
   assert.deepEqual(await script(page), { lang: 'zh-TW', face: 'Noto Serif CJK TC' });
   await page.evaluate(() => window.gitbook.fontsettings.setFamily('sans'));
   assert.deepEqual(page.dialogs, []);
+});
+
+test('the week download\'s label follows the script mode, however late the converter comes', async () => {
+  const page = await newPage();
+  await open(page, shared.day);
+  const week = () => page.evaluate(() => {
+    const link = document.querySelector('a.read-aloud-week');
+    return [link.textContent.trim(), link.title];
+  });
+  assert.deepEqual(await week(), ['下载本周', '下载本周']);
+  await page.evaluate(() => localStorage.setItem('gitbook-opencc-mode', 'tw'));
+  // The converter comes after the toolbar is made.
+  let release;
+  const held = new Promise((resolve) => { release = resolve; });
+  await page.route(`**${LIBRARY}`, async (route) => { await held; await route.continue(); });
+  await page.goto(shared.site.origin + shared.day, { waitUntil: 'commit' });
+  await page.waitForSelector('a.read-aloud-week', { state: 'attached' });
+  release();
+  await page.waitForFunction(() => document.querySelector('.book').lang === 'zh-TW');
+  assert.deepEqual(await week(), ['下載本週', '下載本週']);
+  await page.click('.opencc-btn');
+  assert.deepEqual(await week(), ['下载本周', '下载本周']);
+  await page.click('.opencc-btn');
+  assert.deepEqual(await week(), ['下載本週', '下載本週']);
+  await page.context().close();
 });
 
 test('a library that cannot be fetched leaves the mode alone, and the next toggle tries again', async () => {

@@ -89,6 +89,7 @@
     });
     showButton('fa-download', LABEL);
     $('a.read-aloud-week').attr('title', site.scriptMode.shown(LABEL));
+    site.scriptMode.follow($('a.read-aloud-week'));
   }
 
   site.readAloudWeek = { addButton: addButton };

@@ -6,6 +6,8 @@
   var storage = site.storage;
   var MODE_KEY = storage.keys.scriptMode;
 
+  // Marks an element outside the converted parts whose text follows the script mode.
+  var FOLLOWS = 'data-follows-script';
   var SKIPPED = { SCRIPT: 1, STYLE: 1, CODE: 1, PRE: 1, TEXTAREA: 1, INPUT: 1, I: 1, BUTTON: 1 };
   var CONVERSIONS = { tw: { from: 'cn', to: 'tw' }, cn: { from: 'tw', to: 'cn' } };
   var converters = {};  // made on first use: building one takes time the other may not need
@@ -82,6 +84,12 @@
     ['.book-summary', '.page-inner', '.book-header h1'].forEach(function (selector) {
       $(selector).each(function () { convertTree(this, convert); });
     });
+    // Controls that other features add outside those parts, with their tooltips: made before
+    // or after the converter came, they show the script the page ends up in.
+    $('[' + FOLLOWS + ']').each(function () {
+      convertTree(this, convert);
+      if (this.title) this.title = convert(this.title);
+    });
     document.title = convert(document.title);
     $('.book').attr('lang', LANGUAGES[mode]);
   }
@@ -153,7 +161,12 @@
     }
   }
 
+  // `element`'s text and tooltip, written with `shown`, follow every later conversion too.
+  function follow(element) {
+    $(element).attr(FOLLOWS, '');
+  }
+
   site.scriptMode = {
-    stored: stored, converter: converter, shown: shown, applyStored: applyStored, addButton: addButton,
+    stored: stored, converter: converter, shown: shown, follow: follow, applyStored: applyStored, addButton: addButton,
   };
 })(window.quenlorSite);
