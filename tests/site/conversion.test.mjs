@@ -104,14 +104,16 @@ test('in traditional mode every page load converts itself', async () => {
   assert.deepEqual(page.dialogs, []);
 });
 
-test('the week download\'s label follows the script mode, however late the converter comes', async () => {
+test('the controls the site adds follow the script mode, however late the converter comes', async () => {
   const page = await newPage();
   await open(page, shared.day);
+  // The week's download in the toolbar (its label and tooltip) and the reading settings' control
+  // that clears the kept answers.
   const week = () => page.evaluate(() => {
     const link = document.querySelector('a.read-aloud-week');
-    return [link.textContent.trim(), link.title];
+    return [link.textContent.trim(), link.title, document.querySelector('.read-aloud-clear').textContent];
   });
-  assert.deepEqual(await week(), ['下载本周', '下载本周']);
+  assert.deepEqual(await week(), ['下载本周', '下载本周', '清除已存语音']);
   await page.evaluate(() => localStorage.setItem('gitbook-opencc-mode', 'tw'));
   // The converter comes after the toolbar is made.
   let release;
@@ -121,11 +123,12 @@ test('the week download\'s label follows the script mode, however late the conve
   await page.waitForSelector('a.read-aloud-week', { state: 'attached' });
   release();
   await page.waitForFunction(() => document.querySelector('.book').lang === 'zh-TW');
-  assert.deepEqual(await week(), ['下載本週', '下載本週']);
+  const traditional = ['下載本週', '下載本週', '清除已存語音'];
+  assert.deepEqual(await week(), traditional);
   await page.click('.opencc-btn');
-  assert.deepEqual(await week(), ['下载本周', '下载本周']);
+  assert.deepEqual(await week(), ['下载本周', '下载本周', '清除已存语音']);
   await page.click('.opencc-btn');
-  assert.deepEqual(await week(), ['下載本週', '下載本週']);
+  assert.deepEqual(await week(), traditional);
   await page.context().close();
 });
 

@@ -27,6 +27,8 @@
     });
     $('<div class="buttons"></div>').append(button).appendTo(menu);
     line.appendTo(menu);
+    site.scriptMode.follow(button);
+    site.scriptMode.follow(line);
     showUsage(line);
     // The room taken changes as pages are read: shown afresh whenever the menu opens.
     $('.book-header .font-settings > .btn').on('click', function () { showUsage(line); });
