@@ -353,6 +353,12 @@ test('traditional script: highlights made and found on the converted page, kept 
   await page.keyboard.press('b');
   assert.equal(await page.textContent('#notes-panel h2'), toTraditional('书签与笔记'));
   assert.deepEqual((await panelEntries(page)).map((e) => e.quote), [toTraditional(quote)]);
+  // The readable export is in the script shown, and says so (a browser then takes its faces).
+  const readable = page.waitForEvent('download', (download) => download.suggestedFilename().endsWith('.html'));
+  await page.click('#notes-panel .notes-export');
+  const html = fs.readFileSync(await (await readable).path(), 'utf8');
+  assert.match(html, /<html lang="zh-TW">/);
+  assert.ok(html.includes(toTraditional(quote)), 'the quote in traditional characters');
   await page.keyboard.press('Escape');
 
   // Back to simplified: the same mark, in simplified text.

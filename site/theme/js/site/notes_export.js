@@ -54,7 +54,7 @@
 
   function htmlText(entries) {
     var lines = [
-      '<!DOCTYPE html>', '<html lang="zh-CN">', '<head>', '<meta charset="utf-8">',
+      '<!DOCTYPE html>', '<html lang="' + site.scriptMode.language() + '">', '<head>', '<meta charset="utf-8">',
       '<title>' + escaped(shown(FILE_NAME)) + '</title>',
       '<style>body{max-width:46em;margin:2em auto;padding:0 1em;font:16px/1.7 sans-serif;color:#222}' +
         'blockquote{margin:.4em 0;padding:.2em .8em;border-left:4px solid #e0b400;background:#fdf8e1}' +

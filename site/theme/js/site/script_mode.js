@@ -161,12 +161,18 @@
     }
   }
 
+  // The language of what `shown` writes now, for documents made from it.
+  function language() {
+    return stored() === 'tw' && converter('tw') ? LANGUAGES.tw : LANGUAGES.cn;
+  }
+
   // `element`'s text and tooltip, written with `shown`, follow every later conversion too.
   function follow(element) {
     $(element).attr(FOLLOWS, '');
   }
 
   site.scriptMode = {
-    stored: stored, converter: converter, shown: shown, follow: follow, applyStored: applyStored, addButton: addButton,
+    stored: stored, converter: converter, shown: shown, language: language, follow: follow,
+    applyStored: applyStored, addButton: addButton,
   };
 })(window.quenlorSite);
