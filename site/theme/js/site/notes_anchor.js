@@ -126,10 +126,9 @@
   }
 
   // Where the anchor is in `text` now: { start, end, how } (how: 'exact', 'context' or 'near'),
-  // or null when it cannot be found.
-  // An exact quote whose context does not agree is another copy of the same words: when the
-  // highlight's own context is still there with text like the quote between, that is its place,
-  // edited, and it comes first; otherwise the copy does.
+  // or null when it cannot be found. An exact quote whose context does not agree is another copy
+  // of the same words: when the highlight's own context is still there with text like the quote
+  // between, that is its place, edited, and it comes first; otherwise the copy does.
   function find(text, anchor) {
     if (!anchor || !anchor.quote) return null;
     var exact = exactMatch(text, anchor);

@@ -8,6 +8,11 @@
 
   // Marks an element outside the converted parts whose text follows the script mode.
   var FOLLOWS = 'data-follows-script';
+  // The book's language follows its script, so that traditional text takes the faces drawn for
+  // it (fonts.css) and the engine's own fallback looks for traditional faces first. It is set on
+  // the book, not the document: the search kit reads the document's language once, to choose its
+  // index and its texts, and the index holds the pages as delivered.
+  var LANGUAGES = { tw: 'zh-TW', cn: 'zh-CN' };
   var SKIPPED = { SCRIPT: 1, STYLE: 1, CODE: 1, PRE: 1, TEXTAREA: 1, INPUT: 1, I: 1, BUTTON: 1 };
   var CONVERSIONS = { tw: { from: 'cn', to: 'tw' }, cn: { from: 'tw', to: 'cn' } };
   var converters = {};  // made on first use: building one takes time the other may not need
@@ -71,12 +76,6 @@
       }
     }
   }
-
-  // The book's language follows its script, so that traditional text takes the faces drawn for
-  // it (fonts.css) and the engine's own fallback looks for traditional faces first. It is set on
-  // the book, not the document: the search kit reads the document's language once, to choose its
-  // index and its texts, and the index holds the pages as delivered.
-  var LANGUAGES = { tw: 'zh-TW', cn: 'zh-CN' };
 
   function convertPage(mode) {
     var convert = converter(mode);
