@@ -53,8 +53,11 @@ target_link_libraries(quenlor_httplib INTERFACE Threads::Threads ws2_32 crypt32)
 
 add_library(quenlor_mustache INTERFACE)
 
-# Tests run the Windows programs under Wine, through a wrapper that fixes the prefix and quiets Wine.
-configure_file(${PROJECT_SOURCE_DIR}/tests/windows/wine-run.in ${PROJECT_BINARY_DIR}/wine-run
-               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE
-               @ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_BINARY_DIR}/wine-run)
+# Tests run the Windows programs under Wine, through a wrapper that fixes the prefix and quiets Wine;
+# the unit tests through a second one over it, which runs again a program Wine never started.
+foreach(wrapper wine-run wine-test-run)
+  configure_file(${PROJECT_SOURCE_DIR}/tests/windows/${wrapper}.in ${PROJECT_BINARY_DIR}/${wrapper}
+                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE
+                 @ONLY)
+endforeach()
+set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_BINARY_DIR}/wine-test-run)
