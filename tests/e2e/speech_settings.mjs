@@ -17,11 +17,17 @@ export async function builtSpeechSettings(driver) {
   return ports.length === 2 && ports.every(Boolean) ? { ports: ports.map(Number), token } : null;
 }
 
-// The primary and fallback stand-ins, on HTTPS with the end-to-end materials' certificate.
+// The primary and fallback stand-ins, on HTTPS with the end-to-end materials' certificate. When
+// one cannot start, the other is closed again before the failure is passed on: a server left
+// listening would keep the test file's process, and with it the whole run, from ever ending.
 export async function startSpeechStandIns(settings, answer = {}) {
   const tls = {
     key: fs.readFileSync(path.join(e2eBuildDir, 'update-materials', 'server.key')),
     cert: fs.readFileSync(path.join(e2eBuildDir, 'update-materials', 'server.pem')),
   };
-  return Promise.all(settings.ports.map((port) => startSpeechServer({ ...answer }, { port, tls })));
+  const started = await Promise.allSettled(settings.ports.map((port) => startSpeechServer({ ...answer }, { port, tls })));
+  const failed = started.find((result) => result.status === 'rejected');
+  if (!failed) return started.map((result) => result.value);
+  await Promise.all(started.filter((result) => result.status === 'fulfilled').map((result) => result.value.close()));
+  throw failed.reason;
 }
