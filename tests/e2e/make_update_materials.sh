@@ -11,7 +11,11 @@ cd "$dir"
 minisign -G -W -f -p key.pub -s key.sec >/dev/null
 base64 -w0 key.pub >pubkey.b64
 ec="-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes"
-openssl req -x509 -days 3650 $ec -keyout ca.key -out ca.pem -subj "/CN=Quenlor E2E Test CA" \
+# The CA's key is RSA, so that what it signs carries an RSA signature: Wine's certificate checks
+# refuse an ECDSA signature whose r or s is shorter than the curve (about one certificate in a
+# hundred and thirty: "CertGetCertificateChain error mask: 0x00000008", signature not valid),
+# which failed the Windows tests' loopback HTTPS at random. The server's own key stays EC.
+openssl req -x509 -days 3650 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -subj "/CN=Quenlor E2E Test CA" \
   -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign 2>/dev/null
 openssl req $ec -keyout server.key -out server.csr -subj "/CN=127.0.0.1" 2>/dev/null
 printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n' >server.ext
