@@ -2,12 +2,12 @@
 // chose, and that nothing is written when the reader cancels, the dialog fails or the page's
 // arguments are wrong. The dialog itself is the backend's; here a stand-in answers for it.
 #include "shell/core/notes_export.hpp"
+#include "support/file_text.hpp"
 #include "support/recording_app.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <random>
 
 namespace quenlor::shell {
@@ -16,17 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 using Chosen = Result<std::optional<fs::path>>;
 
-// Paths as the page reads them: UTF-8 on every platform (a narrow path on Windows is in the
-// system's code page).
-std::string utf8(const fs::path& path) {
-  const auto text = path.u8string();
-  return {text.begin(), text.end()};
-}
-
-std::string read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test_support::file_text;
+using test_support::utf8;
 
 struct ExportTest : testing::Test {
   fs::path folder = fs::temp_directory_path() / ("quenlor-notes-" + std::to_string(std::random_device{}()));
@@ -70,8 +61,8 @@ TEST_F(ExportTest, WritesTheJsonWhereTheReaderChoseAndTheReadablePageBesideIt) {
   EXPECT_EQ(asked, (std::vector<std::pair<std::string, std::string>>{{"main", "书签与笔记.json"}}));
   EXPECT_EQ(reply["json"], utf8(chosen));
   EXPECT_EQ(reply["html"], utf8(folder / u8"我的笔记.html"));
-  EXPECT_EQ(read(chosen), "{\"entries\":[]}");
-  EXPECT_EQ(read(folder / u8"我的笔记.html"), "<p>引文</p>");
+  EXPECT_EQ(file_text(chosen), "{\"entries\":[]}");
+  EXPECT_EQ(file_text(folder / u8"我的笔记.html"), "<p>引文</p>");
   EXPECT_EQ(files(), (std::vector<std::string>{"我的笔记.html", "我的笔记.json"}));
 }
 
@@ -128,7 +119,7 @@ TEST_F(ExportTest, ReplacesAnEarlierExportOfTheSameName) {
   std::ofstream(folder / "a.json") << "old";
   answer = std::optional<fs::path>(folder / "a.json");
   EXPECT_NE(call(kArgs).find("a.json"), std::string::npos);
-  EXPECT_EQ(read(folder / "a.json"), "{\"entries\":[]}");
+  EXPECT_EQ(file_text(folder / "a.json"), "{\"entries\":[]}");
   EXPECT_EQ(files(), (std::vector<std::string>{"a.html", "a.json"}));
 }
 
