@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace quenlor::platform {
 namespace {
 
@@ -23,6 +27,16 @@ fs::path utf8_path(std::string_view text) {
 
 using test_support::file_text;
 using test_support::utf8;
+
+// Whether `path` names a link (mingw's library sees none on Windows).
+bool is_link(const fs::path& path) {
+#ifdef _WIN32
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+#else
+  return fs::is_symlink(fs::symlink_status(path));
+#endif
+}
 
 void write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -46,7 +60,7 @@ class FilesTogether : public ::testing::Test {
   std::vector<std::string> names() const {
     std::vector<std::string> found;
     for (const auto& entry : fs::directory_iterator(folder_))
-      found.push_back(utf8(entry.path().filename()) + (entry.is_symlink() ? "@" : ""));
+      found.push_back(utf8(entry.path().filename()) + (is_link(entry.path()) ? "@" : ""));
     std::sort(found.begin(), found.end());
     return found;
   }
@@ -56,12 +70,21 @@ class FilesTogether : public ::testing::Test {
     return write_files_together(files, temporary);
   }
 
-  // Makes a symbolic link, or says why the system here cannot (Wine without its support).
+  // Makes a symbolic link, or says why the system here cannot (Wine 8 has none; Windows makes
+  // them without privileges in developer mode). The C++ library's own has no Windows side in mingw.
   bool link(const fs::path& to, const fs::path& at) {
+#ifdef _WIN32
+    // Wine 8's answers success and makes nothing: the link is looked for.
+    const bool made =
+        CreateSymbolicLinkW(at.c_str(), to.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) && is_link(at);
+    if (!made) link_refused_ = "CreateSymbolicLinkW made no link (error " + std::to_string(GetLastError()) + ")";
+    return made;
+#else
     std::error_code error;
     fs::create_symlink(to, at, error);
     if (error) link_refused_ = error.message();
     return !error;
+#endif
   }
 
   fs::path folder_;
@@ -169,7 +192,7 @@ TEST_F(FilesTogether, FollowsNoLinkAtANameItCreatesOrReplaces) {
   EXPECT_FALSE(fs::exists(nowhere));
   EXPECT_EQ(file_text(json_), "新的 JSON");
   EXPECT_EQ(file_text(html_), "<p>新的页面</p>");
-  EXPECT_FALSE(fs::is_symlink(html_));
+  EXPECT_FALSE(is_link(html_));
   EXPECT_EQ(names(),
             (std::vector<std::string>{".笔记.html.guess.old@", ".笔记.html.guess.partial@", ".笔记.json.guess.old@",
                                       ".笔记.json.guess.partial@", "victim", "笔记.html", "笔记.json"}));
