@@ -38,7 +38,7 @@ int run() {
   shell::Application application;
   application.commands = app::command_table(updates, app::spawn_on_runtime);
   application.modules.emplace(update::kModule, app::update_module(updates));
-  application.modules.emplace(shell::kNotesModule, shell::notes_module(shell::ask_save_path));
+  application.modules.emplace(shell::kNotesModule, shell::notes_module(shell::ask_save_path, shell::ask_confirmation));
   application.set_up = [updates](const shell::AppPtr& handle) { return app::set_up(handle, updates, runtime::start); };
   // A portable copy that has just updated itself is confirmed: the previous version, kept until
   // now, may go.

@@ -10,7 +10,7 @@ import time
 import gi
 
 gi.require_version('Atspi', '2.0')
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 from dialogs import descendants, first_window, reader_dialogs, wait_gone  # noqa: E402
 
@@ -19,6 +19,14 @@ CHOOSER_ROLES = (Atspi.Role.FILE_CHOOSER, Atspi.Role.DIALOG)
 
 def reader_choosers():
     return reader_dialogs(CHOOSER_ROLES)
+
+
+def window_name(window):
+    # A window that is going away may be gone before its name is read.
+    try:
+        return window.get_name()
+    except GLib.Error:
+        return None
 
 
 def name_field(chooser):
@@ -50,7 +58,9 @@ def main():
         sys.exit(f'the file chooser has no such button: {list(buttons)}')
     answer = {'title': chooser.get_name(), 'buttons': list(buttons), 'name': name}
     Atspi.Action.do_action(buttons[wanted], 0)
-    wait_gone(reader_choosers, end, 'the file chooser stayed open')
+    # Only this chooser: the reader's own question may follow at once, as a dialog of its own.
+    wait_gone(lambda: (window for window in reader_choosers() if window_name(window) == answer['title']), end,
+              'the file chooser stayed open')
     print(json.dumps(answer, ensure_ascii=False))
 
 

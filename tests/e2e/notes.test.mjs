@@ -1,7 +1,8 @@
 // Bookmarks, highlights and notes in the real reader window: kept in the web view's storage
 // across a restart, exported through the shell's save dialog (answered on the accessibility bus,
 // as a screen reader would) to the file the reader chose, nothing written when the dialog is
-// cancelled, and imported back from that file through the page's file field.
+// cancelled, and imported back from that file through the page's file field. Before an export
+// replaces a file the reader's own question names both files; both are written or neither.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
@@ -9,7 +10,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, test } from 'node:test';
-import { firstDayAddress, openReader, pageReady, restartReader, siteOrigin, waitFor } from './harness.mjs';
+import { firstDayAddress, nextDialog, openReader, pageReady, restartReader, siteOrigin, waitFor } from './harness.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 let session;
@@ -118,4 +119,45 @@ test('import reads the exported file back into an empty store', async () => {
   const byId = (list) => [...list].sort((a, b) => a.id.localeCompare(b.id));
   assert.deepEqual(byId(await stored()), byId(before));
   assert.equal(await driver.executeScript('return document.querySelectorAll("mark.notes-green").length > 0;'), true);
+});
+
+test('export asks before it replaces, naming both files, and writes both or neither', async () => {
+  const desktop = path.join(session.home.home, 'Desktop');
+  const json = path.join(desktop, '我的笔记.json');
+  const html = path.join(desktop, '我的笔记.html');
+  const question = (jsonThere, htmlThere) => `导出会写入这两个文件，并替换其中已有的：\n\n${json}${jsonThere ? '（已存在）' : ''}\n` +
+    `${html}${htmlThere ? '（已存在）' : ''}\n\n要替换吗？`;
+  const exportAs = async (replace) => {
+    await driver.findElement({ css: '#notes-panel .notes-export' }).click();
+    await answerChooser('save', '我的笔记.json');
+    return nextDialog(replace);
+  };
+  await openDay();
+  await openPanel();
+
+  // Both there, and the reader says no: both stay as they were.
+  fs.writeFileSync(json, '旧的 JSON');
+  fs.writeFileSync(html, '旧的页面');
+  assert.deepEqual(await exportAs(false), { title: 'Quenlor', text: question(true, true), buttons: ['取消', '确定'] });
+  await waitFor(async () => (await status()) === '已取消导出。', 'the refusal told');
+  assert.equal(fs.readFileSync(json, 'utf8'), '旧的 JSON');
+  assert.equal(fs.readFileSync(html, 'utf8'), '旧的页面');
+
+  // A folder has the page's name: the page cannot be written, and the JSON keeps its old text.
+  fs.rmSync(html);
+  fs.mkdirSync(html);
+  assert.equal((await exportAs(true)).text, question(true, true));
+  await waitFor(async () => (await status()).startsWith('导出失败'), 'the failure told');
+  assert.match(await status(), new RegExp(`^导出失败：无法写入文件：${html}（.+）。没有改动任何文件。$`));
+  assert.equal(fs.readFileSync(json, 'utf8'), '旧的 JSON');
+  fs.rmdirSync(html);
+
+  // Only the page there, and the reader says yes: both written, nothing else left.
+  fs.rmSync(json);
+  fs.writeFileSync(html, '旧的页面');
+  assert.equal((await exportAs(true)).text, question(false, true));
+  await waitFor(async () => (await status()).startsWith('已导出到'), 'the export told');
+  assert.deepEqual(JSON.parse(fs.readFileSync(json, 'utf8')).entries, await stored());
+  assert.ok(fs.readFileSync(html, 'utf8').startsWith('<!DOCTYPE html>'));
+  assert.deepEqual(fs.readdirSync(desktop).sort(), ['我的笔记.html', '我的笔记.json']);
 });

@@ -2,10 +2,9 @@
 
 #include "bridge/arguments.hpp"
 #include "platform/files.hpp"
+#include "platform/files_together.hpp"
 
-#include <fstream>
 #include <memory>
-#include <system_error>
 #include <utility>
 
 namespace quenlor::shell {
@@ -17,29 +16,17 @@ using Json = nlohmann::ordered_json;
 // The page's texts are at most what the bridge reads of a message (64 MiB); a file name is short.
 constexpr std::size_t kNameLimit = 200;
 
-Result<void> write_file(const std::filesystem::path& path, const std::string& text) {
-  const auto cannot_write = [&path] { return Failure{"无法写入文件：" + platform::path_text(path)}; };
-  // Written beside the target first and moved over it, so that a failed write leaves an earlier
-  // file of that name as it was.
-  auto partial = path;
-  partial += ".partial";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(partial, ignored);
-      return cannot_write();
-    }
+// What the page is told when the files could not be written: the file and the system's reason,
+// and what, if anything, changed.
+Failure cannot_write(const platform::FilesFailure& failure) {
+  std::string message = "无法写入文件：" + platform::path_text(failure.path) + "（" + failure.reason + "）。";
+  if (failure.left_replaced.empty()) return Failure{message + "没有改动任何文件。"};
+  for (const auto& left : failure.left_replaced) {
+    message += platform::path_text(left.target) + " 已是新导出的内容";
+    if (left.kept) message += "，原来的文件保留为 " + platform::path_text(*left.kept);
+    message += "。";
   }
-  std::error_code error;
-  std::filesystem::rename(partial, path, error);
-  if (error) {
-    std::filesystem::remove(partial, error);
-    return cannot_write();
-  }
-  return {};
+  return Failure{message};
 }
 
 }  // namespace
@@ -53,15 +40,28 @@ std::filesystem::path readable_copy_path(const std::filesystem::path& chosen) {
   return html;
 }
 
+std::optional<std::string> replace_question(const std::filesystem::path& chosen) {
+  const std::filesystem::path both[] = {chosen, readable_copy_path(chosen)};
+  std::string listed;
+  bool any = false;
+  for (const auto& path : both) {
+    const bool there = platform::name_taken(path);
+    any = any || there;
+    listed += "\n" + platform::path_text(path) + (there ? "（已存在）" : "");
+  }
+  if (!any) return std::nullopt;
+  return "导出会写入这两个文件，并替换其中已有的：\n" + listed + "\n\n要替换吗？";
+}
+
 Result<Json> write_export(const std::filesystem::path& chosen, const std::string& json, const std::string& html) {
   const auto readable = readable_copy_path(chosen);
-  if (auto written = write_file(chosen, json); !written.ok()) return written.error();
-  if (auto written = write_file(readable, html); !written.ok()) return written.error();
+  const platform::NewFile files[] = {{chosen, json}, {readable, html}};
+  if (const auto failed = platform::write_files_together(files)) return cannot_write(*failed);
   return Json{{"json", platform::path_text(chosen)}, {"html", platform::path_text(readable)}};
 }
 
-Handler notes_module(SaveDialog ask) {
-  return [ask = std::move(ask)](bridge::Invocation invocation, const AppPtr&) {
+Handler notes_module(SaveDialog ask, ConfirmDialog confirm) {
+  return [ask = std::move(ask), confirm = std::move(confirm)](bridge::Invocation invocation, const AppPtr&) {
     // The dialog answers later; the responder and the texts (held by its arguments) wait with it.
     auto pending = std::make_shared<bridge::Invocation>(std::move(invocation));
     const auto* name = bridge::string_argument_if(pending->args, "name");
@@ -73,7 +73,7 @@ Handler notes_module(SaveDialog ask) {
       return;
     }
     ask(pending->caller.window_label, *name,
-        [pending, json, html](Result<std::optional<std::filesystem::path>> chosen) {
+        [pending, json, html, confirm](Result<std::optional<std::filesystem::path>> chosen) {
           if (!chosen.ok()) {
             pending->responder.settle(chosen.error());
             return;
@@ -82,7 +82,19 @@ Handler notes_module(SaveDialog ask) {
             pending->responder.resolve(nullptr);  // the reader cancelled: nothing written
             return;
           }
-          pending->responder.settle(write_export(*chosen.value(), *json, *html));
+          const auto path = *chosen.value();
+          const auto question = replace_question(path);
+          if (!question) {
+            pending->responder.settle(write_export(path, *json, *html));
+            return;
+          }
+          confirm(pending->caller.window_label, *question, [pending, json, html, path](bool replace) {
+            if (!replace) {
+              pending->responder.resolve(nullptr);  // the reader keeps the files there: nothing written
+              return;
+            }
+            pending->responder.settle(write_export(path, *json, *html));
+          });
         });
   };
 }

@@ -34,7 +34,9 @@ void ask_save_path(std::string_view window_label, const std::string& suggested_n
   auto* dialog =
       gtk_file_chooser_native_new(kNotesExportTitle, parent, GTK_FILE_CHOOSER_ACTION_SAVE, "保存(_S)", "取消(_C)");
   auto* chooser = GTK_FILE_CHOOSER(dialog);
-  gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+  // The chooser's own question would name the chosen file alone: the export asks its own, naming
+  // both files it writes (notes_export.cpp).
+  gtk_file_chooser_set_do_overwrite_confirmation(chooser, FALSE);
   if (const auto desktop = platform::desktop_folder()) gtk_file_chooser_set_current_folder(chooser, desktop->c_str());
   gtk_file_chooser_set_current_name(chooser, suggested_name.c_str());
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);

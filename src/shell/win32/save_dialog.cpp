@@ -38,7 +38,11 @@ Result<std::optional<std::filesystem::path>> ask(HWND owner, const std::string& 
   dialog->SetFileTypes(1, types);
   dialog->SetDefaultExtension(L"json");
   FILEOPENDIALOGOPTIONS options = 0;
-  if (SUCCEEDED(dialog->GetOptions(&options))) dialog->SetOptions(options | FOS_OVERWRITEPROMPT | FOS_FORCEFILESYSTEM);
+  // The dialog's own question (on by default) would name the chosen file alone: the export asks its
+  // own, naming both files it writes (notes_export.cpp).
+  if (SUCCEEDED(dialog->GetOptions(&options))) {
+    dialog->SetOptions((options & ~FOS_OVERWRITEPROMPT) | FOS_FORCEFILESYSTEM);
+  }
   std::optional<std::filesystem::path> chosen;
   const HRESULT shown = dialog->Show(owner);
   win32::ComPtr<IShellItem> item;

@@ -1,7 +1,8 @@
 // The pages' alert and confirmation dialogs as the program's own: a message box owned by the
 // window, titled with the program's name and answered with its Chinese buttons, instead of the
-// web engine's dialog titled with the page's address.
+// web engine's dialog titled with the page's address; and the program's own confirmations the same.
 #include "platform/win32/utf16.hpp"
+#include "shell/core/confirmation.hpp"
 #include "shell/win32/shell_state.hpp"
 #include "util/user_texts.hpp"
 
@@ -73,3 +74,17 @@ void use_own_script_dialogs(Window& window, ICoreWebView2Settings& settings) {
 }
 
 }  // namespace quenlor::shell::win32
+
+namespace quenlor::shell {
+
+// Shown from the loop, as the pages' confirmations are, with no other dialog's loop around it.
+void ask_confirmation(std::string_view window_label, const std::string& question, ConfirmAnswer done) {
+  const auto* window = win32::state().windows.find(window_label);
+  HWND owner = window ? window->hwnd : nullptr;
+  const bool posted = win32::post_task([owner, question = platform::win32::widen(question), done] {
+    done(win32::ask(IsWindow(owner) ? owner : nullptr, question, true));
+  });
+  if (!posted) done(false);
+}
+
+}  // namespace quenlor::shell

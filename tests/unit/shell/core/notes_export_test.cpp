@@ -1,6 +1,7 @@
 // The notes export's module: what it asks the save dialog, what it writes where the reader
-// chose, and that nothing is written when the reader cancels, the dialog fails or the page's
-// arguments are wrong. The dialog itself is the backend's; here a stand-in answers for it.
+// chose, the question it asks before it replaces files, and that nothing is written when the
+// reader cancels or says no, the dialog fails, a file cannot be written or the page's arguments
+// are wrong. The dialogs themselves are the backend's; here stand-ins answer for them.
 #include "shell/core/notes_export.hpp"
 #include "support/file_text.hpp"
 #include "support/recording_app.hpp"
@@ -23,16 +24,23 @@ struct ExportTest : testing::Test {
   fs::path folder = fs::temp_directory_path() / ("quenlor-notes-" + std::to_string(std::random_device{}()));
   std::vector<std::pair<std::string, std::string>> asked;  // window label, suggested name
   Chosen answer = std::optional<fs::path>();
+  std::vector<std::pair<std::string, std::string>> confirmed;  // window label, question
+  bool replace = true;
 
   void SetUp() override { fs::create_directories(folder); }
   void TearDown() override { fs::remove_all(folder); }
 
   // Calls notes:export from window "main" and returns the page's answer as text.
   std::string call(nlohmann::json args) {
-    auto handler = notes_module([this](std::string_view label, const std::string& name, SavePathAnswer done) {
-      asked.emplace_back(std::string(label), name);
-      done(answer);
-    });
+    auto handler = notes_module(
+        [this](std::string_view label, const std::string& name, SavePathAnswer done) {
+          asked.emplace_back(std::string(label), name);
+          done(answer);
+        },
+        [this](std::string_view label, const std::string& question, ConfirmAnswer done) {
+          confirmed.emplace_back(std::string(label), question);
+          done(replace);
+        });
     std::optional<Result<nlohmann::ordered_json>> got;
     bridge::Caller caller;
     caller.window_label = "main";
@@ -64,6 +72,7 @@ TEST_F(ExportTest, WritesTheJsonWhereTheReaderChoseAndTheReadablePageBesideIt) {
   EXPECT_EQ(file_text(chosen), "{\"entries\":[]}");
   EXPECT_EQ(file_text(folder / u8"我的笔记.html"), "<p>引文</p>");
   EXPECT_EQ(files(), (std::vector<std::string>{"我的笔记.html", "我的笔记.json"}));
+  EXPECT_TRUE(confirmed.empty());  // nothing was there to replace
 }
 
 TEST(NotesExport, PutsTheReadablePageBesideTheChosenFileNeverOverIt) {
@@ -111,14 +120,88 @@ TEST_F(ExportTest, RefusesArgumentsItCannotUseBeforeAskingAnything) {
 
 TEST_F(ExportTest, SaysWhichFileCouldNotBeWrittenAndLeavesNoPartialFile) {
   answer = std::optional<fs::path>(folder / "missing" / "a.json");
-  EXPECT_EQ(call(kArgs), "rejected: 无法写入文件：" + utf8(folder / "missing" / "a.json"));
+  const auto reply = call(kArgs);
+  const auto told = "rejected: 无法写入文件：" + utf8(folder / "missing" / "a.json") + "（";
+  EXPECT_EQ(reply.substr(0, told.size()), told) << reply;
+  EXPECT_TRUE(reply.ends_with("）。没有改动任何文件。")) << reply;
   EXPECT_TRUE(files().empty());
 }
 
-TEST_F(ExportTest, ReplacesAnEarlierExportOfTheSameName) {
+// Before it replaces anything the reader is asked, in front of the calling window, with both
+// files named and those already there marked.
+TEST_F(ExportTest, AsksNamingBothFilesWhenEitherIsThere) {
+  const auto json = folder / "a.json";
+  const auto html = folder / "a.html";
+  const struct {
+    bool json_there;
+    bool html_there;
+  } cases[] = {{true, false}, {false, true}, {true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "json there " << c.json_there << ", html there " << c.html_there);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    if (c.json_there) std::ofstream(json) << "旧的 JSON";
+    if (c.html_there) std::ofstream(html) << "旧的页面";
+    confirmed.clear();
+    answer = std::optional<fs::path>(json);
+    EXPECT_NE(call(kArgs).find("a.html"), std::string::npos);
+    const std::string question = "导出会写入这两个文件，并替换其中已有的：\n\n" + utf8(json) +
+                                 (c.json_there ? "（已存在）" : "") + "\n" + utf8(html) +
+                                 (c.html_there ? "（已存在）" : "") + "\n\n要替换吗？";
+    EXPECT_EQ(confirmed, (std::vector<std::pair<std::string, std::string>>{{"main", question}}));
+    EXPECT_EQ(file_text(json), "{\"entries\":[]}");
+    EXPECT_EQ(file_text(html), "<p>引文</p>");
+    EXPECT_EQ(files(), (std::vector<std::string>{"a.html", "a.json"}));
+  }
+}
+
+TEST_F(ExportTest, WritesNothingWhenTheReaderWillNotReplace) {
+  std::ofstream(folder / "a.html") << "旧的页面";
+  answer = std::optional<fs::path>(folder / "a.json");
+  replace = false;
+  EXPECT_EQ(call(kArgs), "null");
+  EXPECT_EQ(confirmed.size(), 1U);
+  EXPECT_EQ(file_text(folder / "a.html"), "旧的页面");
+  EXPECT_EQ(files(), (std::vector<std::string>{"a.html"}));
+}
+
+// The page cannot be written (a folder has its name): the earlier export stays whole, the new
+// JSON is not left beside an old page.
+TEST_F(ExportTest, KeepsTheEarlierJsonWhenThePageCannotBeWritten) {
+  std::ofstream(folder / "a.json") << "旧的 JSON";
+  fs::create_directory(folder / "a.html");
+  answer = std::optional<fs::path>(folder / "a.json");
+  const auto reply = call(kArgs);
+  const auto told = "rejected: 无法写入文件：" + utf8(folder / "a.html") + "（";
+  EXPECT_EQ(reply.substr(0, told.size()), told) << reply;
+  EXPECT_TRUE(reply.ends_with("）。没有改动任何文件。")) << reply;
+  EXPECT_EQ(file_text(folder / "a.json"), "旧的 JSON");
+  EXPECT_EQ(files(), (std::vector<std::string>{"a.html", "a.json"}));
+}
+
+// Links planted where a writer might put its temporary files, beside the chosen file and the page.
+TEST_F(ExportTest, WritesThroughNoLinkBesideTheChosenFile) {
+  const auto victim = folder / "victim";
+  std::ofstream(victim) << "别人的文件";
+  std::error_code refused;
+  for (const char* name : {"a.json.partial", "a.html.partial"}) {
+    fs::create_symlink(victim, folder / name, refused);
+    if (refused) GTEST_SKIP() << "no symbolic links here: " << refused.message();
+  }
+  answer = std::optional<fs::path>(folder / "a.json");
+  EXPECT_NE(call(kArgs).find("a.html"), std::string::npos);
+  EXPECT_EQ(file_text(victim), "别人的文件");
+  EXPECT_EQ(file_text(folder / "a.json"), "{\"entries\":[]}");
+  EXPECT_EQ(file_text(folder / "a.html"), "<p>引文</p>");
+  EXPECT_TRUE(fs::is_symlink(folder / "a.json.partial"));
+  EXPECT_TRUE(fs::is_symlink(folder / "a.html.partial"));
+}
+
+TEST_F(ExportTest, ReplacesAnEarlierExportOfTheSameNameOnceTheReaderAgrees) {
   std::ofstream(folder / "a.json") << "old";
   answer = std::optional<fs::path>(folder / "a.json");
   EXPECT_NE(call(kArgs).find("a.json"), std::string::npos);
+  EXPECT_EQ(confirmed.size(), 1U);
   EXPECT_EQ(file_text(folder / "a.json"), "{\"entries\":[]}");
   EXPECT_EQ(files(), (std::vector<std::string>{"a.html", "a.json"}));
 }
