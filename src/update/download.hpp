@@ -35,9 +35,14 @@ asio::awaitable<Result<std::string>> download_for_install(net::TransferEngine& e
 asio::awaitable<Result<std::string>> download_for_desktop(net::TransferEngine& engine, std::string url,
                                                           net::ClientOptions client, std::chrono::milliseconds limit);
 
+// The file name a download URL announces: its path's last segment, percent-decoded
+// ("Quenlor_31.37.0_x64-setup.exe" for ".../Quenlor_31.37.0_x64-setup.exe?x=1").
+std::string announced_file_name(const std::string& url);
+
 // Success when `bytes` carry a valid signature of the record by `pubkey` whose trusted comment
-// names the record's version ("version:31.37.0"): the signature covers the comment, so a signed
-// older release cannot be offered under a newer version.
+// names the record's version ("version:31.37.0") and the file its URL announces
+// ("file:Quenlor_31.37.0_x64-setup.exe"): the signature covers the comment, so neither a signed
+// older release nor another file of the same release can be offered in its place.
 Result<void> verify_download(const UpdateRecord& record, const std::string& pubkey,
                              std::span<const std::uint8_t> bytes);
 

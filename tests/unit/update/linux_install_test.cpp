@@ -148,7 +148,7 @@ TEST_F(PortableInstallTest, AReleaseSignedForAnotherVersionIsRefusedAndNothingIs
   // The same file signed for the version announced is taken (two fields apart, as minisign
   // writes them by default).
   server_->offer("99.0.0", older, *key_);
-  server_->set_signature(quenlor::test::sign(*key_, older, false, "timestamp:1\tfile:quenlor.bin\tversion:99.0.0"));
+  server_->set_signature(quenlor::test::sign(*key_, older, false, "timestamp:1\tfile:installer\tversion:99.0.0"));
   (void)do_install_update(*make_service());
   EXPECT_EQ(host_->exit_status(), 0);
   EXPECT_EQ(read_text(program()), older);

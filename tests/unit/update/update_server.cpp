@@ -12,11 +12,11 @@ UpdateServer::UpdateServer() {
     response.status = manifest_status_;
     if (manifest_status_ != 200) return;
     if (!manifest_text_.empty()) return response.set_content(manifest_text_, "application/json");
-    nlohmann::json manifest = {{"version", version_}, {"url", server_.url("/installer")}, {"signature", signature_}};
+    nlohmann::json manifest = {{"version", version_}, {"url", server_.url(installer_path_)}, {"signature", signature_}};
     if (!notes_.is_null()) manifest["notes"] = notes_;
     response.set_content(manifest.dump(), "application/json");
   });
-  server_.server().Get("/installer", [this](const httplib::Request&, httplib::Response& response) {
+  server_.server().Get(".+", [this](const httplib::Request&, httplib::Response& response) {
     ++installer_requests_;
     std::lock_guard lock(mutex_);
     response.status = installer_status_;
@@ -48,6 +48,16 @@ void UpdateServer::offer(const std::string& version, const std::string& installe
   version_ = version;
   installer_ = installer;
   signature_ = std::move(signature);
+}
+
+std::string UpdateServer::installer_url() const {
+  std::lock_guard lock(mutex_);
+  return server_.url(installer_path_);
+}
+
+void UpdateServer::set_installer_path(std::string path) {
+  std::lock_guard lock(mutex_);
+  installer_path_ = std::move(path);
 }
 
 void UpdateServer::set_signature(std::string signature) {
