@@ -39,6 +39,7 @@ asio::awaitable<Result<std::string>> download_for_desktop(net::TransferEngine& e
   client.user_agent.clear();
   client.response_timeout = limit;
   client.body_timeout = limit;
+  client.rate_floor.reset();
   client.max_body = kInstallerLimit;
   auto answer = co_await net::http_get(engine, url, client);
   if (!answer.ok()) co_return Result<std::string>(answer.error());

@@ -25,13 +25,13 @@ struct VerifiedDownload {
 };
 
 // The installation download: Accept "application/octet-stream", the updater's User-Agent, no
-// time limit (only the client's stall limit). A status outside 200–299 fails with
-// "Download request failed with status: `404 Not Found`".
+// time limit (only the client's stall limit and the rate floor `client` carries). A status
+// outside 200–299 fails with "Download request failed with status: `404 Not Found`".
 asio::awaitable<Result<std::string>> download_for_install(net::TransferEngine& engine, std::string url,
                                                           util::SemVer current_version, net::ClientOptions client);
 
 // The desktop copy's download: Accept "*/*", no User-Agent, `limit` for the response and again
-// for the body. A status outside 200–299 fails with the client's status text.
+// for the body, and no rate floor. A status outside 200–299 fails with the client's status text.
 asio::awaitable<Result<std::string>> download_for_desktop(net::TransferEngine& engine, std::string url,
                                                           net::ClientOptions client, std::chrono::milliseconds limit);
 

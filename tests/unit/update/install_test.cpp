@@ -138,4 +138,23 @@ TEST_F(InstallTest, ASignatureMustNameTheFileTheEntryAnnounces) {
   }
 }
 
+// A server that trickles the installer (a byte every 50 ms) holds the installation for ever
+// without a floor on the rate; with it the installation ends, saying why in the reader's words
+// first. The desktop copy keeps its own limits (the fixture's two seconds for the body) instead.
+TEST_F(InstallTest, AnInstallerTrickledBelowTheRateFloorIsRefused) {
+  using namespace std::chrono_literals;
+  const std::string zip = script_installer_zip();
+  server_->offer("31.37.0", zip, *key_);
+  server_->set_trickle(50ms);
+  auto service = make_service();
+  EXPECT_EQ(text_of(do_install_update(*service)),
+            "下载速度过慢，已停止：连续 1 秒平均每秒不到 1 KiB。error reading the response body from url (" +
+                server_->installer_url() + "): the transfer was slower than 1 KiB/s over 1 s");
+  EXPECT_TRUE(working_folders().empty());
+  EXPECT_EQ(host_->clean_ups(), 0);
+  EXPECT_EQ(text_of(download_and_install_update(*service)),
+            "error reading the response body from url (" + server_->installer_url() +
+                "): operation timed out: the body did not arrive within 2 s");
+}
+
 }  // namespace

@@ -23,6 +23,14 @@ UpdateServer::UpdateServer() {
     if (installer_status_ != 200) return;
     const std::string body = installer_;
     const auto delay = body_delay_;
+    if (const auto per_byte = trickle_; per_byte.count() != 0) {
+      response.set_content_provider(body.size(), "application/octet-stream",
+                                    [body, per_byte](size_t offset, size_t, httplib::DataSink& sink) {
+                                      std::this_thread::sleep_for(per_byte);
+                                      return sink.write(body.data() + offset, 1);
+                                    });
+      return;
+    }
     if (delay.count() == 0) {
       response.set_content(body, "application/octet-stream");
       return;
@@ -83,6 +91,11 @@ void UpdateServer::set_manifest_status(int status) {
 void UpdateServer::set_manifest_text(std::string text) {
   std::lock_guard lock(mutex_);
   manifest_text_ = std::move(text);
+}
+
+void UpdateServer::set_trickle(std::chrono::milliseconds per_byte) {
+  std::lock_guard lock(mutex_);
+  trickle_ = per_byte;
 }
 
 void UpdateServer::set_body_delay(std::chrono::milliseconds delay) {
