@@ -7,7 +7,7 @@
 #include "platform/thread.hpp"
 #include "runtime/runtime.hpp"
 #include "shell/core/notes_export.hpp"
-#include "update/linux_install.hpp"
+#include "update/start_marker.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +22,10 @@ constexpr std::size_t kContextStack = 8u << 20;  // 8 MiB
 
 int run() {
   using namespace quenlor;
+  // A portable copy's update that its new version never confirmed (the reader was closed while
+  // it watched, or it crashed) is rolled back before anything else; when this process is that
+  // new version, the previous one runs in its place.
+  update::settle_at_start();
   // Settings the update service cannot use stop the program before any window opens. Its tasks
   // wait on the runtime's executor until the set-up hook starts the runtime.
   const auto& identity = config::compiled_config().identity;

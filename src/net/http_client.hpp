@@ -34,6 +34,14 @@ struct ClientOptions {
   // A transfer that receives nothing for this long ends, whatever else is set: a server that
   // stops sending holds nothing for ever.
   std::chrono::seconds stall_limit{60};
+  // A floor on the average rate, for transfers that may take long but must not be held for
+  // ever: a transfer that receives less than `bytes_per_second` on average over any `window`
+  // of its run (counted from its start, window after window) ends. Absent: only the stall limit.
+  struct RateFloor {
+    std::size_t bytes_per_second = 0;
+    std::chrono::seconds window{60};
+  };
+  std::optional<RateFloor> rate_floor;
   // The safety switches; all off unless a setting turns them on.
   bool allow_plain_http = false;
   bool accept_invalid_certificates = false;

@@ -2,6 +2,7 @@
 
 #include "net/system_proxy.hpp"
 #include "net/tls_options.hpp"
+#include "util/user_texts.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -89,7 +90,7 @@ Result<void> Transfer::configure() {
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME,
                    static_cast<long>(std::max<std::int64_t>(1, options_.stall_limit.count())));
-  if (options_.response_timeout || options_.body_timeout) {
+  if (options_.response_timeout || options_.body_timeout || options_.rate_floor) {
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Transfer::on_progress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
@@ -141,6 +142,7 @@ int Transfer::on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_o
   auto* transfer = static_cast<Transfer*>(user);
   const auto now = Clock::now();
   const ClientOptions& options = transfer->options_;
+  if (transfer->below_rate_floor(now)) return 1;
   if (!transfer->headers_done_) {
     if (options.response_timeout && now - transfer->started_ > *options.response_timeout) {
       transfer->timed_out_ = true;
@@ -153,7 +155,23 @@ int Transfer::on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_o
   return 0;
 }
 
+bool Transfer::below_rate_floor(Clock::time_point now) {
+  if (!options_.rate_floor || now - window_started_ < options_.rate_floor->window) return false;
+  const auto& floor = *options_.rate_floor;
+  const auto seconds = static_cast<std::size_t>(floor.window.count());
+  if (received_ - received_at_window_ < floor.bytes_per_second * seconds) {
+    too_slow_ = true;
+    abort_reason_ =
+        "the transfer was slower than " + size_text(floor.bytes_per_second) + "/s over " + duration_text(floor.window);
+    return true;
+  }
+  window_started_ = now;
+  received_at_window_ = received_;
+  return false;
+}
+
 bool Transfer::header_line(std::string_view line) {
+  received_ += line.size();
   long status = 0;
   curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &status);
   // Interim (1xx) and redirect responses are not the response yet; libcurl drops their bodies.
@@ -181,6 +199,7 @@ bool Transfer::header_line(std::string_view line) {
 }
 
 bool Transfer::body_piece(std::string_view piece) {
+  received_ += piece.size();
   if (piece.size() > options_.max_body - std::min(body_.size(), options_.max_body)) {
     abort_reason_ = "the body is larger than " + size_text(options_.max_body);
     return false;
@@ -206,11 +225,16 @@ Result<Response> Transfer::finish(CURLcode code) {
   } else {
     reason = error_buffer_[0] != '\0' ? std::string(error_buffer_) : std::string(curl_easy_strerror(code));
   }
+  // The reader's own words first for the one limit that a slow connection, not a fault, meets.
+  const std::string said = too_slow_ ? std::string(texts::kDownloadTooSlow) + "：连续 " +
+                                           std::to_string(options_.rate_floor->window.count()) + " 秒平均每秒不到 " +
+                                           size_text(options_.rate_floor->bytes_per_second) + "。"
+                                     : std::string();
   if (answered_) {
     return Response{status, std::move(body_),
-                    Failure{"error reading the response body from url (" + url_ + "): " + reason}};
+                    Failure{said + "error reading the response body from url (" + url_ + "): " + reason}};
   }
-  return Failure{"error sending request for url (" + url_ + "): " + reason};
+  return Failure{said + "error sending request for url (" + url_ + "): " + reason};
 }
 
 }  // namespace quenlor::net

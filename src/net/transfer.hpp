@@ -34,6 +34,7 @@ class Transfer {
   static size_t on_body(char* data, size_t size, size_t count, void* user) noexcept;
   static int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept;
   bool header_line(std::string_view line);
+  bool below_rate_floor(Clock::time_point now);
   bool body_piece(std::string_view piece);
 
   std::string url_;
@@ -49,6 +50,11 @@ class Transfer {
   bool answered_ = false;
   std::optional<Clock::time_point> headers_done_;
   bool timed_out_ = false;
+  // The rate floor's window: when it began and how much had arrived by then.
+  Clock::time_point window_started_ = started_;
+  std::size_t received_ = 0;
+  std::size_t received_at_window_ = 0;
+  bool too_slow_ = false;
   std::optional<std::string> abort_reason_;  // our own reason for ending it (a limit)
 };
 

@@ -2,8 +2,16 @@
 
 #include "net/status_text.hpp"
 #include "update/minisign.hpp"
+#include "util/percent.hpp"
+#include "util/url.hpp"
 
 namespace quenlor::update {
+
+std::string announced_file_name(const std::string& url) {
+  auto parsed = util::parse_url(url);
+  const std::string path = parsed.ok() ? parsed.value().pathname() : url;
+  return util::percent_decode(path.substr(path.rfind('/') + 1));
+}
 
 asio::awaitable<Result<std::string>> download_for_install(net::TransferEngine& engine, std::string url,
                                                           util::SemVer current_version, net::ClientOptions client) {
@@ -31,6 +39,7 @@ asio::awaitable<Result<std::string>> download_for_desktop(net::TransferEngine& e
   client.user_agent.clear();
   client.response_timeout = limit;
   client.body_timeout = limit;
+  client.rate_floor.reset();
   client.max_body = kInstallerLimit;
   auto answer = co_await net::http_get(engine, url, client);
   if (!answer.ok()) co_return Result<std::string>(answer.error());
@@ -58,6 +67,17 @@ Result<void> verify_download(const UpdateRecord& record, const std::string& pubk
   if (!parsed.ok() || !(parsed.value() == record.version)) {
     return Failure{"The file is signed as version " + std::string(*signed_version) + ", not as the announced " +
                    announced + "; an older release offered as a newer one is refused"};
+  }
+  // The version alone leaves the release's other files (the Debian package, the bundle, the
+  // Windows installer) to be offered in place of the one this entry names.
+  const std::string file = announced_file_name(record.download_url);
+  const auto signed_file = trusted_comment_field(signature.value().trusted_comment, "file");
+  if (!signed_file) {
+    return Failure{"The signature names no file in its trusted comment, so the download cannot be taken as " + file};
+  }
+  if (*signed_file != file) {
+    return Failure{"The file is signed as " + std::string(*signed_file) + ", not as the announced " + file +
+                   "; another file of the release offered in its place is refused"};
   }
   return {};
 }

@@ -3,6 +3,7 @@
 #include "platform/folders.hpp"
 #include "platform/program_file.hpp"
 #include "update/files.hpp"
+#include "update/start_marker.hpp"
 
 #include <algorithm>
 #include <string_view>
@@ -32,6 +33,19 @@ bool starts_with(std::span<const std::uint8_t> bytes, std::string_view prefix) {
 // and runs apt-get, which installs the package with its dependencies as every other Debian
 // package is installed; the reader is started again afterwards, whatever apt-get decided.
 constexpr std::string_view kPackageScript = "\"$0\" apt-get install --yes -- \"$1\"; exec \"$2\"";
+
+// "60 s", "1.5 s".
+std::string seconds_text(std::chrono::milliseconds duration) {
+  const auto ms = duration.count();
+  std::string text = std::to_string(ms / 1000);
+  if (ms % 1000 != 0) {
+    std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
+    while (fraction.back() == '0')
+      fraction.pop_back();
+    text += "." + fraction;
+  }
+  return text + " s";
+}
 
 }  // namespace
 
@@ -67,43 +81,50 @@ Result<void> install_program_update(std::span<const std::uint8_t> verified, cons
     return Failure{"this copy was not installed from a package; the update offers a package instead of the program"};
   }
   if (settings.running_program.empty()) return Failure{"cannot find the running program's file to replace it"};
-  const auto marker = start_marker(settings.running_program);
-  if (auto written = write_file(marker, {}); !written.ok()) return written.error();
-  auto replaced = platform::replace_program_file(settings.running_program, verified);
-  std::error_code ignored;
-  if (!replaced.ok()) {
-    std::filesystem::remove(marker, ignored);
+  const auto replacement = platform::replacement_beside(settings.running_program);
+  auto marked = mark_unconfirmed(replacement);
+  if (!marked.ok()) return marked.error();
+  platform::HeldFile& marker = marked.value();
+  if (auto replaced = platform::replace_program_file(replacement, verified); !replaced.ok()) {
+    marker.remove();
     return replaced.error();
   }
-  const auto& replacement = replaced.value();
+  // Confirmed once the marker's name is gone (a file it cannot tell about is no confirmation).
   const auto confirmed = [&marker] {
     std::error_code error;
-    return !std::filesystem::exists(marker, error) && !error;
+    return std::filesystem::symlink_status(marker.path(), error).type() == std::filesystem::file_type::not_found;
   };
-  auto started =
+  using Outcome = platform::WatchedStart::Outcome;
+  const std::string program = settings.running_program.string();
+  auto watched =
       platform::start_and_watch(settings.running_program, settings.own_arguments, settings.confirm_limit, confirmed);
-  std::filesystem::remove(marker, ignored);
-  if (!started.ok()) {
-    if (auto restored = platform::restore_program_file(replacement); !restored.ok()) {
-      return Failure{started.error().message + "; " + restored.error().message};
+  std::string failure;
+  if (!watched.ok()) {
+    failure = watched.error().message;
+  } else if (watched.value().outcome == Outcome::Ended) {
+    failure = "the new version " + program + " " + watched.value().ended_how + " before it showed its first page";
+  } else if (watched.value().outcome == Outcome::StillRunning) {
+    failure =
+        "the new version " + program + " had not shown its first page after " + seconds_text(settings.confirm_limit);
+  }
+  if (!failure.empty()) {
+    auto rolled_back = roll_back(replacement, marker);
+    if (!rolled_back.ok()) return Failure{failure + "; " + rolled_back.error().message};
+    if (rolled_back.value()) {
+      // A new version that hangs is ended: the old one is back and stays the running reader.
+      if (watched.ok() && watched.value().outcome == Outcome::StillRunning) {
+        platform::end_started_program(watched.value());
+        failure += " and was ended";
+      }
+      return Failure{failure + "; the previous version is back in place"};
     }
-    return Failure{started.error().message + "; the previous version is back in place"};
+    // Confirmed at the last moment: the new version took the kept file, and it stays.
   }
   platform::drop_kept_program_file(replacement);
+  marker.remove();
   host.clean_up_before_exit();
   host.exit_process(0);
   return {};  // not reached; the compiler cannot see through the virtual call
-}
-
-std::filesystem::path start_marker(const std::filesystem::path& program) {
-  return program.parent_path() / ("." + program.filename().string() + "-update-unconfirmed");
-}
-
-void report_started_well() {
-  const auto program = platform::running_executable();
-  if (!program.ok()) return;
-  std::error_code ignored;
-  std::filesystem::remove(start_marker(program.value()), ignored);
 }
 
 Result<void> install_package_update(std::span<const std::uint8_t> verified, const UpdateRecord& record,

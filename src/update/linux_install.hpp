@@ -28,8 +28,8 @@ Result<LinuxUpdateFile> recognise_linux_update(std::span<const std::uint8_t> byt
 struct LinuxInstallSettings {
   std::filesystem::path running_program;   // the file a portable update replaces
   std::vector<std::string> own_arguments;  // handed to the new version when it starts
-  // How long the new version has to show its first page before it is taken as started all the
-  // same; until one or the other, the old program stays beside it to be put back.
+  // How long the new version has to show its first page; until then the old program stays
+  // beside it, and a new version that has not shown it by then is ended and the old one put back.
   std::chrono::milliseconds confirm_limit{60000};
   // The program (and its first arguments) that is handed the package's path. Empty: pkexec runs
   // apt-get to install it, and the reader is started again once apt-get has finished.
@@ -40,20 +40,13 @@ struct LinuxInstallSettings {
 LinuxInstallSettings running_linux_install_settings(std::vector<std::string> own_arguments);
 
 // Portable copies: the verified program replaces the running one's file and is started, with a
-// marker beside it that the new version removes once it has shown its first page
-// (`report_started_well`); then the old file is dropped, the shell's clean-up step runs and this
-// process ends with status 0. A new version that ends before that (at once, or in a crash
-// seconds later) gets the old file put back; that failure is returned and this process keeps
-// running.
+// start marker beside it (update/start_marker.hpp) that only the new version's first shown page
+// confirms; then the old file is dropped, the shell's clean-up step runs and this process ends
+// with status 0. A new version that ends before that (at once, or in a crash seconds later), or
+// that has not shown its page within `confirm_limit` (it is ended then), gets the old file put
+// back; that failure is returned and this process keeps running.
 Result<void> install_program_update(std::span<const std::uint8_t> verified, const LinuxInstallSettings& settings,
                                     UpdateHost& host);
-
-// The marker a portable update leaves beside `program` until the new version has started well.
-std::filesystem::path start_marker(const std::filesystem::path& program);
-
-// Called by the running program once its first page is shown: removes its start marker, if an
-// update left one. Copies installed otherwise have none, and nothing happens.
-void report_started_well();
 
 // Debian-packaged copies: the verified package is written into a fresh working folder under
 // `temp_folder` and handed to the package installer; once that has started the shell's clean-up

@@ -14,6 +14,7 @@ namespace {
 constexpr std::string_view kInvalidEncoding = "Invalid encoding in minisign data";
 constexpr std::string_view kUntrustedPrefix = "untrusted comment: ";
 constexpr std::string_view kTrustedPrefix = "trusted comment: ";
+constexpr std::size_t kQuotedBytes = 100;
 
 void ensure_sodium() {
   // sodium_init is idempotent and thread-safe; a failure leaves nothing usable.
@@ -47,7 +48,8 @@ Result<std::string> decode_text(std::string_view base64_text, std::string_view w
   if (!bytes.ok()) return bytes.error();
   const auto& raw = bytes.value();
   if (!util::is_valid_utf8(raw)) {
-    return Failure{"The " + std::string(what) + " \"" + std::string(base64_text) +
+    // Quoted only so far that the value can be recognised: a manifest's value may be huge.
+    return Failure{"The " + std::string(what) + " \"" + util::utf8_beginning(base64_text, kQuotedBytes, 1) +
                    "\" does not decode to text: it must be the base64 of the contents of the " +
                    (what == "signature" ? "signature file (.sig) made by the packaging step"
                                         : "minisign public-key file made with the signing key")};

@@ -11,7 +11,8 @@ namespace quenlor::update {
 inline constexpr std::string_view kNotesDefault = "暂无更新说明";
 
 // The most of a release's notes the prompt shows: long notes (one huge line, or many short
-// ones) made the dialog appear many seconds late or never.
+// ones) made the dialog appear many seconds late or never. The prompts' alerts show as much of
+// an error's text, which can quote what a server sent.
 inline constexpr std::size_t kNotesShownBytes = 4096;
 inline constexpr std::size_t kNotesShownLines = 40;
 
@@ -20,10 +21,11 @@ inline constexpr std::size_t kNotesShownLines = 40;
 std::string notes_for_prompt(std::string_view notes);
 
 // Confirms "New version: <version> \n\n<notes for the prompt>"; on yes invokes download_and_install_update
-// and reports its outcome with an alert.
+// and reports its failure with an alert (the error's text cut as the notes are).
 std::string first_prompt_script(std::string_view version, std::string_view notes);
 
-// Confirms that the installer was saved as `file_name`; on yes invokes do_install_update.
+// Confirms that the installer was saved as `file_name`; on yes invokes do_install_update and
+// reports its outcome with an alert (an error's text cut as the notes are).
 std::string second_prompt_script(std::string_view file_name);
 
 }  // namespace quenlor::update

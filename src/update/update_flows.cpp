@@ -31,8 +31,10 @@ asio::awaitable<Result<UpdateRecord>> UpdateFlows::newer_release() {
 asio::awaitable<Result<VerifiedDownload>> UpdateFlows::download_verified() {
   auto record = co_await newer_release();
   if (!record.ok()) co_return Result<VerifiedDownload>(record.error());
+  net::ClientOptions client = check_.client;
+  client.rate_floor = environment_.install_rate_floor;
   auto body = co_await download_for_install(transfers_, record.value().download_url, record.value().current_version,
-                                            check_.client);
+                                            std::move(client));
   if (!body.ok()) co_return Result<VerifiedDownload>(body.error());
   VerifiedDownload verified{std::move(record.value()), std::move(body.value())};
   co_return verify_download(verified.record, check_.settings.pubkey, as_bytes(verified.bytes)).and_then([&] {

@@ -65,4 +65,18 @@ std::string utf8_lossy(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
+std::string utf8_beginning(std::string_view text, std::size_t most_bytes, std::size_t most_lines) {
+  std::size_t end = 0;
+  std::size_t lines = 1;
+  while (end < text.size() && end < most_bytes) {
+    if (text[end] == '\n' && ++lines > most_lines) break;
+    ++end;
+  }
+  if (end == text.size()) return std::string(text);
+  // Back to the start of a UTF-8 character: continuation bytes are 10xxxxxx.
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+    --end;
+  return std::string(text.substr(0, end)) + "…";
+}
+
 }  // namespace quenlor::util

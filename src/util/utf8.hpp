@@ -18,4 +18,9 @@ inline std::string utf8_lossy(std::string_view text) {
   return utf8_lossy(std::span{reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
+// `text` whole when it has at most `most_bytes` bytes and `most_lines` lines; otherwise its
+// beginning, cut between characters and before the line break that would pass the line limit,
+// then "…". What a dialog shows of a text that comes from outside.
+std::string utf8_beginning(std::string_view text, std::size_t most_bytes, std::size_t most_lines);
+
 }  // namespace quenlor::util

@@ -4,7 +4,7 @@
 // while the reader keeps running. The end-to-end build compiles in the update materials made by
 // make_update_materials.sh: its endpoints, test CA and signing key (see scripts/test).
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import { once } from 'node:events';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -12,7 +12,9 @@ import https from 'node:https';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { answerPrompt, e2eBuildDir, launchReader, makeHome, nextDialog, sleep, startDriver, waitFor } from './harness.mjs';
+import {
+  answerPrompt, e2eBuildDir, launchReader, makeHome, nextDialog, pageReady, sleep, startDriver, waitFor,
+} from './harness.mjs';
 
 const kUpdatePort = Number(process.env.QUENLOR_E2E_UPDATE_PORT);
 const materials = path.join(e2eBuildDir, 'update-materials');
@@ -291,3 +293,54 @@ test('very long release notes are cut in the first prompt, which still appears',
     }
   }
 });
+
+// A portable copy in a folder of its own as an update leaves it while it watches: the end-to-end
+// reader as the new version in place, a shell script as the old one under its hidden second
+// name, and the start marker naming both.
+function portableUpdateLeftBehind(name) {
+  const bin = fs.mkdtempSync(path.join(work, `${name}-`));
+  const program = path.join(bin, 'quenlor');
+  fs.copyFileSync(path.join(e2eBuildDir, 'quenlor'), program);
+  fs.chmodSync(program, 0o755);
+  const ran = `${bin}-old-ran`;
+  const oldProgram = `#!/bin/sh\necho "$@" > '${ran}'\n`;
+  fs.writeFileSync(path.join(bin, '.quenlor-old-k3v9qa'), oldProgram, { mode: 0o755 });
+  const marker = path.join(bin, '.quenlor-update-unconfirmed');
+  fs.writeFileSync(marker, '.quenlor-old-k3v9qa\n.quenlor-new-p2m7xz\n');
+  return { bin, program, marker, ran, oldProgram };
+}
+
+test('a portable new version is confirmed by its first shown page, and the old file goes', { skip }, async () => {
+  const update = portableUpdateLeftBehind('confirmed');
+  // The reader that replaced its file holds the marker locked while it watches (flock(2), as flock(1) takes it).
+  const locked = `${update.bin}-locked`;
+  const watcher = spawn('flock', [update.marker, '-c', `touch '${locked}'; exec sleep 60`], { stdio: 'ignore' });
+  try {
+    await waitFor(() => fs.existsSync(locked), 'the watcher to hold the marker');
+    const reader = await launchReader(driverServer, home, update.program);
+    try {
+      await pageReady(reader.driver);
+      await waitFor(() => !fs.existsSync(update.marker), 'the start marker to go', 15000);
+      assert.deepEqual(fs.readdirSync(update.bin), ['quenlor'], 'the kept old file goes with the marker');
+      assert.deepEqual(fs.readFileSync(update.program), fs.readFileSync(path.join(e2eBuildDir, 'quenlor')));
+    } finally {
+      await reader.quit();
+    }
+  } finally {
+    watcher.kill();
+  }
+});
+
+test('a portable update left unconfirmed is rolled back by the next start, which runs the old version', { skip }, () => {
+  const update = portableUpdateLeftBehind('unconfirmed');
+  fs.writeFileSync(path.join(update.bin, '.quenlor-new-p2m7xz'), 'the new file as a crash left it');
+  // Nobody holds the marker: the reader that watched was closed. The new file is in place.
+  const started = spawnSync(update.program, ['--from', 'the next start'],
+    { env: { ...process.env, ...home.env }, timeout: 20000, encoding: 'utf8' });
+  assert.equal(started.status, 0, started.stderr);
+  assert.match(started.stderr, /\[Updater\] the new version was never confirmed; the previous version is back in place\n/);
+  assert.equal(fs.readFileSync(update.ran, 'utf8'), '--from the next start\n', 'the old version ran in its place');
+  assert.deepEqual(fs.readdirSync(update.bin), ['quenlor']);
+  assert.equal(fs.readFileSync(update.program, 'utf8'), update.oldProgram);
+});
+

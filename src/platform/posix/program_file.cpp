@@ -1,5 +1,6 @@
 #include "platform/program_file.hpp"
 
+#include "platform/posix/hidden_name.hpp"
 #include "platform/posix/spawn.hpp"
 
 #include <fcntl.h>
@@ -8,9 +9,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <thread>
 
 namespace quenlor::platform {
@@ -30,16 +31,6 @@ struct FileDescriptor {
 
 Failure file_failure(std::string_view action, const std::filesystem::path& path, int error) {
   return Failure{"cannot " + std::string(action) + " " + path.string() + ": " + std::strerror(error)};
-}
-
-// A name in `folder` that no file has, beginning with "." so file managers hide it.
-std::filesystem::path hidden_name(const std::filesystem::path& folder, const std::string& stem) {
-  static thread_local std::mt19937 random{std::random_device{}()};
-  constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::string suffix(6, 'x');
-  for (char& c : suffix)
-    c = kLetters[random() % kLetters.size()];
-  return folder / ("." + stem + "-" + suffix);
 }
 
 Result<void> write_executable(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
@@ -67,59 +58,107 @@ Result<std::filesystem::path> running_executable() {
   return path;
 }
 
-Result<Replacement> replace_program_file(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
+Replacement replacement_beside(const std::filesystem::path& target) {
   const auto folder = target.parent_path();
   const std::string stem = target.filename().string();
-  const auto fresh = hidden_name(folder, stem + "-new");
-  if (auto failure = write_executable(fresh, bytes); !failure.ok()) {
-    unlink(fresh.c_str());
-    return failure.error();
-  }
-  Replacement replacement{target, hidden_name(folder, stem + "-old")};
-  if (link(target.c_str(), replacement.kept.c_str()) != 0) {
-    const int error = errno;
-    unlink(fresh.c_str());
-    return file_failure("keep the old program as", replacement.kept, error);
-  }
-  if (rename(fresh.c_str(), target.c_str()) != 0) {
-    const int error = errno;
-    unlink(fresh.c_str());
-    unlink(replacement.kept.c_str());
-    return file_failure("put the new program in place of", target, error);
-  }
-  return replacement;
+  return Replacement{target, hidden_name(folder, stem + "-new"), hidden_name(folder, stem + "-old")};
 }
 
-Result<void> restore_program_file(const Replacement& replacement) {
-  if (rename(replacement.kept.c_str(), replacement.target.c_str()) != 0) {
-    return file_failure("put the old program back from", replacement.kept, errno);
+Result<void> replace_program_file(const Replacement& replacement, std::span<const std::uint8_t> bytes) {
+  if (auto failure = write_executable(replacement.fresh, bytes); !failure.ok()) {
+    unlink(replacement.fresh.c_str());
+    return failure.error();
+  }
+  if (link(replacement.target.c_str(), replacement.kept.c_str()) != 0) {
+    const int error = errno;
+    unlink(replacement.fresh.c_str());
+    return file_failure("keep the old program as", replacement.kept, error);
+  }
+  if (rename(replacement.fresh.c_str(), replacement.target.c_str()) != 0) {
+    const int error = errno;
+    unlink(replacement.fresh.c_str());
+    unlink(replacement.kept.c_str());
+    return file_failure("put the new program in place of", replacement.target, error);
   }
   return {};
 }
 
-void drop_kept_program_file(const Replacement& replacement) { unlink(replacement.kept.c_str()); }
+Result<Restored> restore_program_file(const Replacement& replacement) {
+  unlink(replacement.fresh.c_str());
+  struct stat kept {};
+  struct stat target {};
+  if (lstat(replacement.kept.c_str(), &kept) != 0) {
+    if (errno == ENOENT) return Restored::KeptGone;
+    return file_failure("put the old program back from", replacement.kept, errno);
+  }
+  // Both names still on the old file (the new one never took its place): rename would leave
+  // both, so the second name goes.
+  if (stat(replacement.target.c_str(), &target) == 0 && target.st_dev == kept.st_dev && target.st_ino == kept.st_ino) {
+    unlink(replacement.kept.c_str());
+    return Restored::Back;
+  }
+  if (rename(replacement.kept.c_str(), replacement.target.c_str()) != 0) {
+    if (errno == ENOENT) return Restored::KeptGone;
+    return file_failure("put the old program back from", replacement.kept, errno);
+  }
+  return Restored::Back;
+}
 
-Result<void> start_and_watch(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                             std::chrono::milliseconds limit, const std::function<bool()>& confirmed) {
+bool drop_kept_program_file(const Replacement& replacement) { return unlink(replacement.kept.c_str()) == 0; }
+
+bool runs_program_file(const std::filesystem::path& path) {
+  struct stat running {};
+  struct stat file {};
+  return stat("/proc/self/exe", &running) == 0 && stat(path.c_str(), &file) == 0 && running.st_dev == file.st_dev &&
+         running.st_ino == file.st_ino;
+}
+
+Result<WatchedStart> start_and_watch(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                                     std::chrono::milliseconds limit, const std::function<bool()>& confirmed) {
   std::vector<std::string> argv{program.string()};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   auto spawned = spawn_in_own_session("the new version", program, std::move(argv));
   if (!spawned.ok()) return spawned.error();
-  const pid_t child = spawned.value();
+  WatchedStart started;
+  started.process = spawned.value();
   const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
+  for (;;) {
     int status = 0;
-    const pid_t done = waitpid(child, &status, WNOHANG);
+    const pid_t done = waitpid(static_cast<pid_t>(started.process), &status, WNOHANG);
     // Asked after waitpid: a program that reported and then ended has started well.
-    if (confirmed()) return {};
-    if (done == child) {
-      const std::string how = WIFEXITED(status) ? "ended with status " + std::to_string(WEXITSTATUS(status))
-                                                : "was ended by signal " + std::to_string(WTERMSIG(status));
-      return Failure{"the new version " + program.string() + " " + how + " before it showed its first page"};
+    if (confirmed()) {
+      started.outcome = WatchedStart::Outcome::Confirmed;
+      return started;
     }
+    if (done == started.process) {
+      started.outcome = WatchedStart::Outcome::Ended;
+      started.ended_how = WIFEXITED(status) ? "ended with status " + std::to_string(WEXITSTATUS(status))
+                                            : "was ended by signal " + std::to_string(WTERMSIG(status));
+      return started;
+    }
+    if (std::chrono::steady_clock::now() >= end) return started;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  return {};
+}
+
+void end_started_program(const WatchedStart& started) {
+  const auto process = static_cast<pid_t>(started.process);
+  // Its session's process group is its own: the web processes it started go with it.
+  kill(-process, SIGKILL);
+  kill(process, SIGKILL);
+  int status = 0;
+  waitpid(process, &status, 0);
+}
+
+Failure restart_as(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv{program.string()};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::vector<char*> pointers;
+  for (auto& argument : argv)
+    pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  execv(program.c_str(), pointers.data());
+  return file_failure("start", program, errno);
 }
 
 Result<void> start_detached(const std::filesystem::path& program, const std::vector<std::string>& arguments) {

@@ -30,17 +30,27 @@ Result<std::filesystem::path> running_executable() {
   }
 }
 
-Result<Replacement> replace_program_file(const std::filesystem::path&, std::span<const std::uint8_t>) {
+Replacement replacement_beside(const std::filesystem::path& target) { return Replacement{target, {}, {}}; }
+
+Result<void> replace_program_file(const Replacement&, std::span<const std::uint8_t>) {
   return linux_only("replacing the program");
 }
 
-Result<void> restore_program_file(const Replacement&) { return linux_only("restoring the program"); }
+Result<Restored> restore_program_file(const Replacement&) { return linux_only("restoring the program"); }
 
-void drop_kept_program_file(const Replacement&) {}
+bool drop_kept_program_file(const Replacement&) { return false; }
 
-Result<void> start_and_watch(const std::filesystem::path&, const std::vector<std::string>&, std::chrono::milliseconds,
-                             const std::function<bool()>&) {
+bool runs_program_file(const std::filesystem::path&) { return false; }
+
+Result<WatchedStart> start_and_watch(const std::filesystem::path&, const std::vector<std::string>&,
+                                     std::chrono::milliseconds, const std::function<bool()>&) {
   return linux_only("restarting into a new version");
+}
+
+void end_started_program(const WatchedStart&) {}
+
+Failure restart_as(const std::filesystem::path&, const std::vector<std::string>&) {
+  return linux_only("restarting into the previous version");
 }
 
 Result<void> start_detached(const std::filesystem::path&, const std::vector<std::string>&) {

@@ -4,10 +4,11 @@
 // desktop copy is downloaded; its success is told by the second prompt, which says the copy was
 // saved, because nothing is installed yet at this point. The bridge rejects with the error's text.
 (function () {
+  var shown = @SHOWN_TEXT@;
   function ask() {
     if (!window.confirm('New version: ' + @VERSION@ + ' \n\n' + @NOTES@)) return;
     window.__QUENLOR__.invoke('download_and_install_update').then(null, function (error) {
-      window.alert('Download failed: ' + error);
+      window.alert('Download failed: ' + shown(error));
     });
   }
   var asked = false;

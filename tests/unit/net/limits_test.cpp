@@ -98,6 +98,29 @@ TEST(TransferLimits, AStalledTransferEndsWithAClearError) {
                                        "): the transfer stalled: nothing arrived for 1 s");
 }
 
+// A floor on the average rate ends a transfer that a server trickles (2 bytes a tenth of a second
+// passes the stall limit for ever), and lets a slow but steady one through. The window here is a
+// second; the installation download's is a minute.
+TEST(TransferLimits, ATransferBelowItsRateFloorEnds) {
+  ClientOptions options = plain(std::size_t(1) << 20);
+  options.rate_floor = ClientOptions::RateFloor{1024, 1s};
+  RawServer trickling(quenlor::test::trickle(2, 100ms, 1000));
+  const auto started = std::chrono::steady_clock::now();
+  const auto slow = quenlor::test::blocking_get(trickling.url("/i"), options);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+  EXPECT_EQ(body_failure(slow),
+            "下载速度过慢，已停止：连续 1 秒平均每秒不到 1 KiB。error reading the response body from url (" +
+                trickling.url("/i") + "): the transfer was slower than 1 KiB/s over 1 s");
+  RawServer steady(quenlor::test::trickle(512, 100ms, 30));  // 5 KiB/s for three seconds
+  const auto passed = quenlor::test::blocking_get(steady.url("/i"), options);
+  EXPECT_EQ(body_failure(passed), "(no failure)");
+  EXPECT_EQ(passed.ok() ? passed.value().body.size() : 0u, 512u * 30);
+  // Without a floor the trickle is still being read when the test gives up on it.
+  RawServer unbounded(quenlor::test::trickle(2, 100ms, 30));
+  EXPECT_EQ(body_failure(quenlor::test::blocking_get(unbounded.url("/i"), plain(std::size_t(1) << 20))),
+            "(no failure)");
+}
+
 // Transfers wait on the runtime without holding its threads: with one thread and twenty
 // transfers to a server that never answers, other work still runs.
 TEST(TransferEngine, WaitingTransfersPinNoThread) {

@@ -116,6 +116,19 @@ RawServer::Behaviour announce_then_stall(std::uint64_t announced, std::size_t se
   };
 }
 
+RawServer::Behaviour trickle(std::size_t piece, std::chrono::milliseconds interval, std::size_t pieces) {
+  return [piece, interval, pieces](RawConnection& connection) {
+    if (!connection.send("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                         std::to_string(piece * pieces) + "\r\n\r\n")) {
+      return;
+    }
+    for (std::size_t i = 0; i < pieces && !connection.stopping(); ++i) {
+      std::this_thread::sleep_for(interval);
+      if (!connection.send(std::string(piece, 'x'))) return;
+    }
+  };
+}
+
 RawServer::Behaviour send_endlessly(std::size_t cap) {
   return [cap](RawConnection& connection) {
     if (!connection.send("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n")) {

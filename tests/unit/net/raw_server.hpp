@@ -4,6 +4,7 @@
 // chosen bytes, lie in Content-Length, stall, send forever, never answer).
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -59,6 +60,8 @@ RawServer::Behaviour never_answer();
 RawServer::Behaviour answer_then_close(std::string head, std::string body);
 // Announces `announced` bytes, sends `sent` of them, then stalls.
 RawServer::Behaviour announce_then_stall(std::uint64_t announced, std::size_t sent);
+// A 200 answer of `pieces` × `piece` bytes, one piece every `interval`.
+RawServer::Behaviour trickle(std::size_t piece, std::chrono::milliseconds interval, std::size_t pieces);
 // A chunked 200 answer that sends pieces until the peer gives up (or `cap` bytes went out).
 RawServer::Behaviour send_endlessly(std::size_t cap = std::size_t(1) << 30);
 

@@ -63,7 +63,8 @@ TEST_F(InheritableDescriptors, EveryWayOfStartingAProgramPassesOnlyTheStandardTh
       {"detached (package installer)",
        [](const fs::path& program, const fs::path& report) { return start_detached(program, {report.string()}); }},
       {"new version", [](const fs::path& program, const fs::path& report) {
-         return start_and_watch(program, {report.string()}, std::chrono::milliseconds(0), [] { return true; });
+         return start_and_watch(program, {report.string()}, std::chrono::milliseconds(0), [] { return true; })
+             .and_then([](const WatchedStart&) { return Result<void>(); });
        }}};
   for (const auto& [name, start] : starts) {
     SCOPED_TRACE(name);

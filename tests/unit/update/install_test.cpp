@@ -95,4 +95,66 @@ TEST_F(InstallTest, RejectsWithTheFlowsTextsAndWritesNothingUnverified) {
   }
 }
 
+// A release signs each of its files for the same version: the signature must also name the file
+// that the manifest's entry announces (its URL's last segment, percent-decoded), or another file
+// of the release could be offered in its place (a file starting with "MZ" is taken as an
+// installer whatever it is).
+TEST_F(InstallTest, ASignatureMustNameTheFileTheEntryAnnounces) {
+  const std::string zip = script_installer_zip();
+  const std::string nightly = "/downloads/Quenlor_31.37.0%2Bnightly_x64-setup.exe?from=mirror";
+  struct Case {
+    std::string path;
+    std::string comment;
+    std::string expected;  // empty: taken and started
+  };
+  const Case cases[] = {
+      {"/installer", "timestamp:1\tfile:quenlor_31.37.0_amd64.deb\tversion:31.37.0",
+       "The file is signed as quenlor_31.37.0_amd64.deb, not as the announced installer; another file of the release "
+       "offered in its place is refused"},
+      {"/installer", "timestamp:1\tversion:31.37.0",
+       "The signature names no file in its trusted comment, so the download cannot be taken as installer"},
+      {nightly, "timestamp:1\tfile:Quenlor_31.37.0%2Bnightly_x64-setup.exe\tversion:31.37.0",
+       "The file is signed as Quenlor_31.37.0%2Bnightly_x64-setup.exe, not as the announced "
+       "Quenlor_31.37.0+nightly_x64-setup.exe; another file of the release offered in its place is refused"},
+      {nightly, "timestamp:1\tfile:Quenlor_31.37.0+nightly_x64-setup.exe\tversion:31.37.0", ""},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    server_->offer("31.37.0", zip, *key_);
+    server_->set_installer_path(c.path);
+    server_->set_signature(quenlor::test::sign(*key_, zip, false, c.comment));
+    auto service = make_service();
+    if (c.expected.empty()) {
+      (void)do_install_update(*service);
+      EXPECT_EQ(host_->exit_status(), 0) << c.comment;
+      EXPECT_TRUE(wait_for_args()) << c.comment;
+      continue;
+    }
+    EXPECT_EQ(text_of(do_install_update(*service)), c.expected) << c.comment;
+    EXPECT_EQ(text_of(download_and_install_update(*service)), c.expected) << c.comment;
+    EXPECT_TRUE(working_folders().empty()) << c.comment;
+    EXPECT_FALSE(std::filesystem::exists(desktop())) << c.comment;
+    EXPECT_EQ(host_->clean_ups(), 0) << c.comment;
+  }
+}
+
+// A server that trickles the installer (a byte every 50 ms) holds the installation for ever
+// without a floor on the rate; with it the installation ends, saying why in the reader's words
+// first. The desktop copy keeps its own limits (the fixture's two seconds for the body) instead.
+TEST_F(InstallTest, AnInstallerTrickledBelowTheRateFloorIsRefused) {
+  using namespace std::chrono_literals;
+  const std::string zip = script_installer_zip();
+  server_->offer("31.37.0", zip, *key_);
+  server_->set_trickle(50ms);
+  auto service = make_service();
+  EXPECT_EQ(text_of(do_install_update(*service)),
+            "下载速度过慢，已停止：连续 1 秒平均每秒不到 1 KiB。error reading the response body from url (" +
+                server_->installer_url() + "): the transfer was slower than 1 KiB/s over 1 s");
+  EXPECT_TRUE(working_folders().empty());
+  EXPECT_EQ(host_->clean_ups(), 0);
+  EXPECT_EQ(text_of(download_and_install_update(*service)),
+            "error reading the response body from url (" + server_->installer_url() +
+                "): operation timed out: the body did not arrive within 2 s");
+}
+
 }  // namespace

@@ -6,10 +6,18 @@
 #include "service_fixture.hpp"
 #include "update/files.hpp"
 #include "update/linux_install.hpp"
+#include "update/start_marker.hpp"
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
 
 namespace {
 
@@ -91,10 +99,15 @@ std::vector<pid_t> processes_of(const std::filesystem::path& path) {
   return found;
 }
 
+// The arguments that make the shell, as the new version, confirm itself as the reader's first
+// shown page does (the watch only sees the marker go) and keep running.
+std::vector<std::string> confirm_and_run(const std::filesystem::path& program) {
+  return {"-c", "rm '" + quenlor::update::start_marker(program).string() + "'; sleep 5"};
+}
+
 TEST_F(PortableInstallTest, TheNewProgramTakesTheOldOnesPlaceStartsAndTheOldOneEnds) {
-  // The new version is /bin/sleep, which keeps running with the arguments it is given.
-  const std::string next = read_text("/bin/sleep");
-  linux_.own_arguments = {"5"};
+  const std::string next = read_text("/bin/sh");
+  linux_.own_arguments = confirm_and_run(program());
   server_->offer("31.37.0", next, *key_);
   (void)do_install_update(*make_service());
   EXPECT_EQ(host_->exit_status(), 0) << "the program ends";
@@ -120,7 +133,7 @@ TEST_F(PortableInstallTest, ANewVersionThatDoesNotStartLeavesTheOldOneInPlaceAnd
 // the release key: the signature holds, the version it was signed for does not.
 TEST_F(PortableInstallTest, AReleaseSignedForAnotherVersionIsRefusedAndNothingIsReplaced) {
   using quenlor::test::release_comment;
-  const std::string older = read_text("/bin/sleep");
+  const std::string older = read_text("/bin/sh");
   const std::string refused = "; an older release offered as a newer one is refused";
   const std::pair<std::string, std::string> cases[] = {
       {release_comment("31.35.0"), "The file is signed as version 31.35.0, not as the announced 99.0.0" + refused},
@@ -147,8 +160,9 @@ TEST_F(PortableInstallTest, AReleaseSignedForAnotherVersionIsRefusedAndNothingIs
   }
   // The same file signed for the version announced is taken (two fields apart, as minisign
   // writes them by default).
+  linux_.own_arguments = confirm_and_run(program());
   server_->offer("99.0.0", older, *key_);
-  server_->set_signature(quenlor::test::sign(*key_, older, false, "timestamp:1\tfile:quenlor.bin\tversion:99.0.0"));
+  server_->set_signature(quenlor::test::sign(*key_, older, false, "timestamp:1\tfile:installer\tversion:99.0.0"));
   (void)do_install_update(*make_service());
   EXPECT_EQ(host_->exit_status(), 0);
   EXPECT_EQ(read_text(program()), older);
@@ -193,6 +207,41 @@ TEST_F(PortableInstallTest, TheOldProgramIsKeptUntilTheNewOneHasShownItsFirstPag
       EXPECT_EQ(host_->clean_ups(), 0) << c.name;
     }
   }
+}
+
+// A new version that neither ends nor shows its first page within the watch is not taken as
+// good: it is ended, the old program is back in place, and this reader keeps running.
+TEST_F(PortableInstallTest, ANewVersionThatHangsPastTheWatchIsEndedAndTheOldOneIsBack) {
+  const auto pid_file = folder_->path() / "hung.pid";
+  linux_.confirm_limit = 1500ms;
+  linux_.own_arguments = {"-c", "echo $$ > '" + pid_file.string() + "'; exec sleep 30"};
+  server_->offer("31.37.0", read_text("/bin/sh"), *key_);
+  EXPECT_EQ(text_of(do_install_update(*make_service())),
+            "the new version " + program().string() +
+                " had not shown its first page after 1.5 s and was ended; the previous version is back in place");
+  EXPECT_EQ(read_text(program()), "#!/bin/sh\n# the old version\n");
+  EXPECT_EQ(bin_listing(), std::vector<std::string>{"quenlor"}) << "no marker, no kept copy";
+  EXPECT_EQ(host_->clean_ups(), 0);
+  EXPECT_FALSE(host_->exit_status()) << "the old reader keeps running";
+  const pid_t hung = std::stoi(read_text(pid_file));
+  EXPECT_NE(kill(hung, 0), 0) << "the hung new version was ended";
+}
+
+// A link planted where the start marker goes is not written through: the update stops before
+// anything is replaced, and the file the link points at is unchanged.
+TEST_F(PortableInstallTest, ALinkInTheMarkersPlaceIsNotFollowed) {
+  const auto victim = folder_->path() / "victim";
+  write_text(victim, "precious");
+  const auto marker = quenlor::update::start_marker(program());
+  std::filesystem::create_symlink(victim, marker);
+  linux_.own_arguments = confirm_and_run(program());
+  server_->offer("31.37.0", read_text("/bin/sh"), *key_);
+  EXPECT_EQ(text_of(do_install_update(*make_service())), "cannot create " + marker.string() + ": File exists");
+  EXPECT_EQ(read_text(victim), "precious");
+  EXPECT_EQ(read_text(program()), "#!/bin/sh\n# the old version\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(marker));
+  EXPECT_EQ(bin_listing().size(), 2u) << "the program and the link, nothing else";
+  EXPECT_EQ(host_->clean_ups(), 0);
 }
 
 TEST_F(PortableInstallTest, WhatAPortableCopyCannotRunIsRefusedBeforeAnythingIsWritten) {
@@ -259,6 +308,105 @@ TEST_F(PackageInstallTest, APackagedCopyRefusesABareProgram) {
   EXPECT_EQ(text_of(do_install_update(*make_service())),
             "this copy was installed from a Debian package; the update offers a bare program instead");
   EXPECT_FALSE(std::filesystem::exists(args_file()));
+}
+
+// The real start of a portable copy, in programs of their own (portable_probe): the reader that
+// watches is closed while the new version hangs, and the next start, from the new file in
+// place, puts the old one back and runs it; or the new version confirms itself and the watching
+// reader ends, leaving nothing beside the program.
+class PortableStartTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::make_unique<quenlor::test::TempFolder>("quenlor-portable-start-");
+    bin_ = folder_->path() / "bin";
+    std::filesystem::create_directories(bin_);
+    old_ = read_text(PORTABLE_PROBE_PATH);
+    new_ = old_ + "\nthe new version\n";  // the same program, one file size apart
+    write_text(program(), old_);
+    write_text(folder_->path() / "new.bin", new_);
+    std::filesystem::permissions(program(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+  }
+  void TearDown() override {
+    for (const pid_t pid : started_) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  std::filesystem::path program() const { return bin_ / "quenlor"; }
+  std::filesystem::path report(const std::string& name) const { return folder_->path() / name; }
+  std::vector<std::string> bin_listing() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(bin_))
+      names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // Starts the program in place with `arguments`; its process id.
+  pid_t start(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), program().string());
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+      argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    EXPECT_EQ(posix_spawn(&pid, program().c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    started_.push_back(pid);
+    return pid;
+  }
+  // "<process id> <size of its program file>" that a started copy reported, once it has.
+  std::pair<pid_t, std::size_t> wait_for_report(const std::filesystem::path& file) {
+    for (int i = 0; i < 1000 && !std::filesystem::exists(file); ++i)
+      std::this_thread::sleep_for(10ms);
+    std::istringstream text(read_text(file));
+    pid_t pid = 0;
+    std::size_t size = 0;
+    text >> pid >> size;
+    if (pid > 0) started_.push_back(pid);
+    return {pid, size};
+  }
+  static int wait_for_status(pid_t pid) {
+    int status = 0;
+    for (int i = 0; i < 3000 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+      std::this_thread::sleep_for(10ms);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::unique_ptr<quenlor::test::TempFolder> folder_;
+  std::filesystem::path bin_;
+  std::string old_;
+  std::string new_;
+  std::vector<pid_t> started_;
+};
+
+TEST_F(PortableStartTest, AReaderClosedDuringTheWatchHasTheOldVersionBackAtTheNextStart) {
+  const pid_t watcher =
+      start({"watch", (folder_->path() / "new.bin").string(), "60000", "run", report("new").string(), "hang"});
+  const auto [hung, hung_size] = wait_for_report(report("new"));
+  EXPECT_EQ(hung_size, new_.size()) << "the new version runs";
+  kill(watcher, SIGKILL);  // the reader is closed while it watches
+  wait_for_status(watcher);
+  EXPECT_EQ(bin_listing().size(), 3u) << "the new program, the kept old one and the marker";
+  EXPECT_EQ(read_text(program()), new_);
+
+  start({"run", report("next").string(), "hang"});  // the next start: the new file is in place
+  const auto [next, next_size] = wait_for_report(report("next"));
+  EXPECT_EQ(next_size, old_.size()) << "the old version runs in its place";
+  EXPECT_EQ(read_text(program()), old_);
+  EXPECT_EQ(bin_listing(), std::vector<std::string>{"quenlor"}) << "no marker, no kept copy";
+}
+
+TEST_F(PortableStartTest, ANewVersionThatShowsItsFirstPageIsKeptAndTheOldOneGoes) {
+  const pid_t watcher =
+      start({"watch", (folder_->path() / "new.bin").string(), "60000", "run", report("new").string(), "confirm"});
+  EXPECT_EQ(wait_for_status(watcher), 0) << "the watching reader ends once the new version is confirmed";
+  const auto [running, size] = wait_for_report(report("new"));
+  EXPECT_EQ(size, new_.size());
+  EXPECT_EQ(kill(running, 0), 0) << "the new version keeps running";
+  EXPECT_EQ(read_text(program()), new_);
+  EXPECT_EQ(bin_listing(), std::vector<std::string>{"quenlor"});
+  // Its next start finds nothing to settle and runs the new version.
+  start({"run", report("next").string(), "hang"});
+  EXPECT_EQ(wait_for_report(report("next")).second, new_.size());
 }
 
 }  // namespace

@@ -115,6 +115,20 @@ TEST_F(Minisign, RejectsWithTheTextsOfEachFailure) {
   EXPECT_NE(verdict(key_->pubkey_base64, latin1, installer_).find("signature file"), std::string::npos);
 }
 
+// A manifest's signature of almost a megabyte that is base64 but not of text: the refusal quotes
+// its beginning, not the whole value (which the first prompt's alert once showed whole).
+TEST_F(Minisign, AHugeSignatureThatIsNotTextIsQuotedOnlyInPart) {
+  std::string binary;
+  for (std::size_t i = 0; binary.size() < 716903; ++i)
+    binary.push_back(static_cast<char>(0x80 + i % 0x40));
+  const std::string huge = base64(binary);
+  ASSERT_GT(huge.size(), 955000u);
+  const std::string text = verdict(key_->pubkey_base64, huge, installer_);
+  EXPECT_EQ(text, "The signature \"" + huge.substr(0, 100) +
+                      "…\" does not decode to text: it must be the base64 of the contents of the signature file (.sig) "
+                      "made by the packaging step");
+}
+
 // The fields of a trusted comment as minisign writes them (tab-separated) or as people type them.
 TEST(TrustedComment, FindsAFieldByItsWholeName) {
   using quenlor::update::trusted_comment_field;

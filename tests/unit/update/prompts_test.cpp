@@ -141,4 +141,38 @@ TEST(PromptScripts, LongNotesAreCutBeforeTheyReachThePrompt) {
   EXPECT_EQ(calls[0][1].get<std::string>(), "New version: 31.37.0 \n\n" + notes_for_prompt(short_lines));
 }
 
+// An error's text can quote what a server sent (an address, a value of the manifest): both
+// prompts' alerts show it cut as the notes are, and the program's own text in the prompts is
+// filled in before the server's, so notes that name its placeholder stay text.
+TEST(PromptScripts, AlertsCutALongErrorAsTheNotesAreCut) {
+  using quenlor::update::first_prompt_script;
+  using quenlor::update::notes_for_prompt;
+  using quenlor::update::second_prompt_script;
+  std::string chinese;
+  while (chinese.size() < 300000)
+    chinese += "签名无效😀";
+  std::string lines;
+  for (int i = 0; i < 100; ++i)
+    lines += "line\n";
+  const std::pair<std::string, std::string> errors[] = {
+      {"'x'.repeat(955871)", std::string(955871, 'x')},
+      {"'line\\n'.repeat(100)", lines},
+      {"'签名无效😀'.repeat(" + std::to_string(chinese.size() / std::string("签名无效😀").size()) + ")", chinese},
+      {"'short'", "short"},
+  };
+  for (const auto& [expression, error] : errors) {
+    const std::string rejected = "Promise.reject(" + expression + ")";
+    EXPECT_EQ(page_calls(first_prompt_script("31.37.0", "Fixes"), true, rejected).back(),
+              json::array({"alert", "Download failed: " + notes_for_prompt(error)}))
+        << expression.substr(0, 30);
+    EXPECT_EQ(page_calls(second_prompt_script("Quenlor_31.37.0_x64-setup.exe"), true, rejected).back(),
+              json::array({"alert", "安装失败: " + notes_for_prompt(error)}))
+        << expression.substr(0, 30);
+  }
+  const std::string named = "see @SHOWN_TEXT@ and @NOTES@ and @VERSION@";
+  const json calls = page_calls(first_prompt_script("31.37.0", named), false, "null");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0][1].get<std::string>(), "New version: 31.37.0 \n\n" + named);
+}
+
 }  // namespace

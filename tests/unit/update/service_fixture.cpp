@@ -59,6 +59,7 @@ std::shared_ptr<update::UpdateService> ServiceTest::make_service(std::optional<s
   };
   environment.startup_delay = 100ms;
   environment.desktop_download_limit = 2000ms;
+  environment.install_rate_floor = {1024, 1s};
   environment.extra_ca_pem = test_pki().ca_pem;
   const nlohmann::json settings = {{"endpoints", *endpoints}, {"pubkey", key_->pubkey_base64}};
   auto made = update::make_update_service(settings, "31.36.0", runtime::get().get_executor(), "Quenlor", environment);

@@ -12,17 +12,25 @@ UpdateServer::UpdateServer() {
     response.status = manifest_status_;
     if (manifest_status_ != 200) return;
     if (!manifest_text_.empty()) return response.set_content(manifest_text_, "application/json");
-    nlohmann::json manifest = {{"version", version_}, {"url", server_.url("/installer")}, {"signature", signature_}};
+    nlohmann::json manifest = {{"version", version_}, {"url", server_.url(installer_path_)}, {"signature", signature_}};
     if (!notes_.is_null()) manifest["notes"] = notes_;
     response.set_content(manifest.dump(), "application/json");
   });
-  server_.server().Get("/installer", [this](const httplib::Request&, httplib::Response& response) {
+  server_.server().Get(".+", [this](const httplib::Request&, httplib::Response& response) {
     ++installer_requests_;
     std::lock_guard lock(mutex_);
     response.status = installer_status_;
     if (installer_status_ != 200) return;
     const std::string body = installer_;
     const auto delay = body_delay_;
+    if (const auto per_byte = trickle_; per_byte.count() != 0) {
+      response.set_content_provider(body.size(), "application/octet-stream",
+                                    [body, per_byte](size_t offset, size_t, httplib::DataSink& sink) {
+                                      std::this_thread::sleep_for(per_byte);
+                                      return sink.write(body.data() + offset, 1);
+                                    });
+      return;
+    }
     if (delay.count() == 0) {
       response.set_content(body, "application/octet-stream");
       return;
@@ -50,6 +58,16 @@ void UpdateServer::offer(const std::string& version, const std::string& installe
   signature_ = std::move(signature);
 }
 
+std::string UpdateServer::installer_url() const {
+  std::lock_guard lock(mutex_);
+  return server_.url(installer_path_);
+}
+
+void UpdateServer::set_installer_path(std::string path) {
+  std::lock_guard lock(mutex_);
+  installer_path_ = std::move(path);
+}
+
 void UpdateServer::set_signature(std::string signature) {
   std::lock_guard lock(mutex_);
   signature_ = std::move(signature);
@@ -73,6 +91,11 @@ void UpdateServer::set_manifest_status(int status) {
 void UpdateServer::set_manifest_text(std::string text) {
   std::lock_guard lock(mutex_);
   manifest_text_ = std::move(text);
+}
+
+void UpdateServer::set_trickle(std::chrono::milliseconds per_byte) {
+  std::lock_guard lock(mutex_);
+  trickle_ = per_byte;
 }
 
 void UpdateServer::set_body_delay(std::chrono::milliseconds delay) {

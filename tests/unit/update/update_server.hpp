@@ -1,6 +1,7 @@
 #pragma once
 // A loopback update server for service tests: "/zelk_windows.json" answers with a manifest for
-// the current release, "/installer" with the current installer bytes, both changeable.
+// the current release, any other path (the manifest names "/installer") with the current
+// installer bytes, both changeable.
 
 #include "https_fixture.hpp"
 #include "signing.hpp"
@@ -28,9 +29,13 @@ class UpdateServer {
   // The manifest's text as is, instead of the one made from the offer (empty: made again).
   void set_manifest_text(std::string text);
   void set_body_delay(std::chrono::milliseconds delay);  // a pause in the middle of the installer body
+  void set_trickle(std::chrono::milliseconds per_byte);  // the installer one byte at a time
+  // The installer's address in the manifest: this path (and query) as written, percent escapes
+  // and all.
+  void set_installer_path(std::string path);
 
   std::string manifest_url() const { return server_.url("/zelk_windows.json"); }
-  std::string installer_url() const { return server_.url("/installer"); }
+  std::string installer_url() const;
   int installer_requests() const { return installer_requests_; }
 
  private:
@@ -44,6 +49,8 @@ class UpdateServer {
   int manifest_status_ = 200;
   std::string manifest_text_;
   std::chrono::milliseconds body_delay_{0};
+  std::chrono::milliseconds trickle_{0};
+  std::string installer_path_ = "/installer";
   std::atomic<int> installer_requests_{0};
 };
 
