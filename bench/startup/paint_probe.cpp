@@ -1,7 +1,9 @@
 // Starts a program on the current X display and measures, from the moment it is started, how long
 // its first page takes to be on screen (the screen stops changing and stays as it ends), then the
 // peak memory of the program's whole process tree (UI and web processes). Prints one JSON line:
-//   {"paint_ms": ..., "peak_kib": ..., "processes": ...}
+//   {"paint_ms": ..., "still_ms": ..., "peak_kib": ..., "processes": ..., "frames": ...}
+// where still_ms is the last change of the screen (it then held still for the settle time) and
+// frames the number of different screens seen until then, the empty one included.
 // Usage: paint_probe [--settle-ms N] [--timeout-ms N] -- program [arguments...]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -173,7 +175,7 @@ int main(int argc, char** argv) {
   kill(-child, SIGKILL);
   waitpid(child, nullptr, 0);
   XCloseDisplay(display);
-  std::printf("{\"paint_ms\": %.1f, \"peak_kib\": %ld, \"processes\": %zu, \"frames\": %zu}\n", paint_ms, peak,
-              tree.size(), frames.size());
+  std::printf("{\"paint_ms\": %.1f, \"still_ms\": %.1f, \"peak_kib\": %ld, \"processes\": %zu, \"frames\": %zu}\n",
+              paint_ms, last_change, peak, tree.size(), frames.size());
   return 0;
 }
