@@ -30,15 +30,26 @@ export function packedSiteDir(buildDir) {
   return dir;
 }
 
-// A copy of the site folder `source` in `folder` (emptied first) with the files of `replaced`
-// (a Map from a path inside the site, like "/a/b.html", to its new text). The other files are
+// The file of the site folder `siteDir` that the reader answers the address path `address`
+// with, as its store resolves it: the path itself, else with ".html", else its folder's
+// index.html.
+export function siteFile(siteDir, address) {
+  const file = path.join(siteDir, decodeURIComponent(address).replace(/\/+$/, '') || 'index.html');
+  const isFile = (candidate) => fs.statSync(candidate, { throwIfNoEntry: false })?.isFile();
+  const found = [file, `${file}.html`, path.join(file, 'index.html')].find(isFile);
+  if (!found) throw new Error(`the site folder ${siteDir} has no file for ${address}`);
+  return path.relative(siteDir, found);
+}
+
+// A copy of the site folder `source` in `folder` (emptied first) with the pages of `replaced`
+// (a Map from an address path, like "/a/b.html", to the page's new text). The other files are
 // hard links to the source's.
 export function siteCopy(source, folder, replaced = new Map()) {
   fs.rmSync(folder, { recursive: true, force: true });
   fs.mkdirSync(folder, { recursive: true });
   execFileSync('cp', ['-al', `${source}/.`, folder]);
-  for (const [file, text] of replaced) {
-    const target = path.join(folder, file);
+  for (const [address, text] of replaced) {
+    const target = path.join(folder, siteFile(source, address));
     fs.rmSync(target, { force: true });  // unlink first: the source's copy shares the inode
     fs.mkdirSync(path.dirname(target), { recursive: true });
     fs.writeFileSync(target, text);

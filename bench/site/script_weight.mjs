@@ -9,6 +9,7 @@ import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { siteFile } from './common.mjs';
 
 const packages = fileURLToPath(new URL('../../site/node_modules', import.meta.url));
 const SCRIPT_TAG = /<script\b([^>]*)>([\s\S]*?)<\/script>/gi;
@@ -38,11 +39,11 @@ function libraryDigests(sizes) {
   return digests;
 }
 
-// For the page at `page` (a path like "/a/b.html") of the site folder `siteDir`: the scripts
-// parsed before the first paint, in order, each { name, bytes, own }; inline scripts are named
-// "inline".
+// For the page at the address path `page` (like "/a/b.html") of the site folder `siteDir`: the
+// scripts parsed before the first paint, in order, each { name, bytes, own }; inline scripts are
+// named "inline".
 export function scriptsBeforePaint(siteDir, page) {
-  const html = fs.readFileSync(path.join(siteDir, page), 'utf8');
+  const html = fs.readFileSync(path.join(siteDir, siteFile(siteDir, page)), 'utf8');
   const found = [];
   const seen = new Set();
   const addFile = (address, from, module) => {
