@@ -5,8 +5,9 @@
 //           given), the site from its store through the private scheme;
 //   floor   a second build of the same reader whose site holds the same pages as the reader
 //           showed them, saved once the scripts had run (the toolbar made, the menu numbered, the
-//           arrows set) and with every script removed, served through the same scheme: what
-//           laying out and painting the final page alone costs in this engine and window.
+//           arrows set, and then nothing changing for a moment) with every script removed,
+//           served through the same scheme: what laying out and painting the final page alone
+//           costs in this engine and window.
 // With --minibrowser, WebKitGTK's MiniBrowser too: the reader's pages from quenlor-serve over
 // loopback HTTP, through a proxy that lets it cache the theme files as the reader's web view does.
 // Also the site's own script that a page makes the engine parse before it paints
@@ -80,15 +81,24 @@ const PAINTED = `
     requestAnimationFrame(() => finish(performance.timeOrigin + performance.now()));
   };
   if (document.readyState === 'complete') setTimeout(paint, 0); else addEventListener('load', () => setTimeout(paint, 0));`;
-// The page as its scripts left it, without them: after two frames and a quiet moment, so that
-// what the start put off to a timer or the first frame has happened too.
+// The page as its scripts left it, without them: once its document has not changed for 500 ms
+// (5 s at most), so that what the start put off to a timer, a frame or a module loaded after
+// the first paint is in it too.
 const SAVED = `
   const done = arguments[arguments.length - 1];
-  requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(() => {
+  let saved = false;
+  const save = () => {
+    if (saved) return;
+    saved = true;
+    watcher.disconnect();
     const copy = document.documentElement.cloneNode(true);
     copy.querySelectorAll('script, link[rel="modulepreload"], link[rel="preload"][as="script"]').forEach((e) => e.remove());
     done({ path: location.pathname, html: '<!DOCTYPE html>\\n' + copy.outerHTML });
-  }, 300)));`;
+  };
+  let quiet = setTimeout(save, 500);
+  const watcher = new MutationObserver(() => { clearTimeout(quiet); quiet = setTimeout(save, 500); });
+  watcher.observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
+  setTimeout(save, 5000);`;
 
 async function walk(driver, origin, start, { scripts = true, save = null } = {}) {
   const times = [];

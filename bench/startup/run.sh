@@ -9,6 +9,9 @@
 # in the same run, with the load average at the start and the end.
 #   bench/startup/run.sh [runs]        (default 7 runs of each, alternating)
 # BUILD is $QUENLOR_BUILD_DIR, else build/ (built with the benches: its paint_probe is used).
+# QUENLOR_BENCH_SETTLE_MS (default 1500): how long a screen must hold still to count as the end.
+# MiniBrowser's window has a toolbar, so its empty window can pass for its page when the page
+# comes later than that (a busy machine).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 runs=${1:-7}
@@ -45,7 +48,7 @@ measure() {  # name, program...
   home=$(mktemp -d)
   local line
   line=$(HOME=$home XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config \
-    "$probe" -- "$@" 2>/dev/null | tail -n1)
+    "$probe" --settle-ms "${QUENLOR_BENCH_SETTLE_MS:-1500}" -- "$@" 2>/dev/null | tail -n1)
   rm -rf "$home"
   echo "$name $line" | tee -a "$results"
 }
