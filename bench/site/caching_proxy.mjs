@@ -2,18 +2,13 @@
 // sends no cache headers, so a browser over HTTP would fetch every theme file again on every
 // page, which the reader (whose web view keeps them in its memory cache) never does. This proxy
 // lets a browser cache what does not change within a run (theme files, the search bundle) and
-// passes pages on as they are. With `staticCopies` it serves the pages as static copies instead:
-// without their scripts, and with the next arrow pointing where the bench's walk goes next
-// (the site's script would have filled it in).
+// passes pages on as they are.
 import http from 'node:http';
 
 const CACHED = /^\/(static|pagefind)\//;
-const SCRIPT = /<script\b[^>]*>[\s\S]*?<\/script>\s*/gi;
-const NEXT_ARROW = /(<a id="xiayige"[^>]*\bhref=")[^"]*"/;
 
-// `upstream`: quenlor-serve's origin. `staticCopies`: a Map from a page's path to the path of
-// the page after it, or null for the pages as they are.
-export async function startCachingProxy(upstream, staticCopies = null) {
+// `upstream`: quenlor-serve's origin.
+export async function startCachingProxy(upstream) {
   let requests = 0;
   const server = http.createServer(async (request, response) => {
     requests += 1;
@@ -21,11 +16,7 @@ export async function startCachingProxy(upstream, staticCopies = null) {
       const answer = await fetch(upstream + request.url);
       const path = new URL(request.url, upstream).pathname;
       const type = answer.headers.get('content-type') || 'application/octet-stream';
-      let body = Buffer.from(await answer.arrayBuffer());
-      if (staticCopies && type.startsWith('text/html')) {
-        body = Buffer.from(body.toString('utf8').replace(SCRIPT, '')
-          .replace(NEXT_ARROW, (_, start) => `${start}${staticCopies.get(path) || '#'}"`));
-      }
+      const body = Buffer.from(await answer.arrayBuffer());
       const headers = { 'content-type': type, 'content-length': body.length };
       if (CACHED.test(path)) headers['cache-control'] = 'public, max-age=86400, immutable';
       response.writeHead(answer.status, headers);

@@ -1,7 +1,10 @@
 // Starts a program on the current X display and measures, from the moment it is started, how long
-// its first page takes to be on screen (the screen stops changing and stays as it ends), then the
-// peak memory of the program's whole process tree (UI and web processes). Prints one JSON line:
-//   {"paint_ms": ..., "peak_kib": ..., "processes": ...}
+// its first page takes to be on screen (the screen shows more than an empty window, stops changing
+// and stays as it ends), then the peak memory of the program's whole process tree (UI and web
+// processes). Prints one JSON line:
+//   {"paint_ms": ..., "still_ms": ..., "peak_kib": ..., "processes": ..., "frames": ...}
+// where still_ms is the last change of the screen (it then held still for the settle time) and
+// frames the number of different screens seen until then, the empty one included.
 // Usage: paint_probe [--settle-ms N] [--timeout-ms N] -- program [arguments...]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -17,6 +20,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -51,6 +55,21 @@ std::size_t differing(const std::vector<std::uint32_t>& a, const std::vector<std
   for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
     count += a[i] != b[i];
   return count;
+}
+
+// Whether a frame shows more than an empty window: what differs from the empty screen is not all
+// one colour. A window comes up empty, in its background colour, and may stay so for longer than
+// the settle time on a busy machine before its page is drawn.
+bool shows_content(const std::vector<std::uint32_t>& frame, const std::vector<std::uint32_t>& blank) {
+  std::optional<std::uint32_t> colour;
+  for (std::size_t i = 0; i < frame.size() && i < blank.size(); ++i) {
+    if (frame[i] == blank[i]) continue;
+    if (!colour)
+      colour = frame[i];
+    else if (*colour != frame[i])
+      return true;
+  }
+  return false;
 }
 
 std::map<int, int> parents() {
@@ -145,7 +164,7 @@ int main(int argc, char** argv) {
       last_change = now;
       frames.push_back(Frame{now, std::move(pixels)});
     }
-    const bool shown = differing(frames.back().pixels, blank) > 0;
+    const bool shown = shows_content(frames.back().pixels, blank);
     if (shown && now - last_change > settle_ms) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
@@ -173,7 +192,7 @@ int main(int argc, char** argv) {
   kill(-child, SIGKILL);
   waitpid(child, nullptr, 0);
   XCloseDisplay(display);
-  std::printf("{\"paint_ms\": %.1f, \"peak_kib\": %ld, \"processes\": %zu, \"frames\": %zu}\n", paint_ms, peak,
-              tree.size(), frames.size());
+  std::printf("{\"paint_ms\": %.1f, \"still_ms\": %.1f, \"peak_kib\": %ld, \"processes\": %zu, \"frames\": %zu}\n",
+              paint_ms, last_change, peak, tree.size(), frames.size());
   return 0;
 }
