@@ -1,5 +1,6 @@
 // quenlor-serve: the development server. Answers every request on 127.0.0.1 through the site
 // request resolver, from the store compiled into it or (with --root) from a site folder.
+#include "config/config.hpp"
 #include "directory_source.hpp"
 #include "http_server.hpp"
 #include "site/resolver.hpp"
@@ -15,9 +16,10 @@ constexpr int kDefaultPort = 1420;
 
 int usage(std::string_view problem) {
   std::cerr << "quenlor-serve: " << problem << "\n"
-            << "usage: quenlor-serve [--port N] [--root DIR]\n"
+            << "usage: quenlor-serve [--port N] [--root DIR] [--allow-connect ORIGIN]...\n"
             << "  --port N    listen on 127.0.0.1:N (default " << kDefaultPort << "; 0 picks a free port)\n"
-            << "  --root DIR  serve the site folder DIR instead of the compiled-in store\n";
+            << "  --root DIR  serve the site folder DIR instead of the compiled-in store\n"
+            << "  --allow-connect ORIGIN  let the pages also reach http(s) ORIGIN (a test's stand-in service)\n";
   return 2;
 }
 
@@ -30,18 +32,37 @@ std::optional<int> parse_port(const std::string& text) {
   return port;
 }
 
+// An http(s) origin, nothing more: it goes into the policy's connect-src as one source.
+bool is_plain_origin(const std::string& text) {
+  const std::size_t start = text.starts_with("https://") ? 8 : text.starts_with("http://") ? 7 : 0;
+  return start != 0 && start < text.size() &&
+         text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-:[]", start) ==
+             std::string::npos;
+}
+
+// The policy with `origin` added to its connect-src directive.
+std::string allow_connect(std::string policy, const std::string& origin) {
+  const std::size_t directive = policy.find("connect-src ");
+  if (directive == std::string::npos) return policy + "; connect-src 'self' " + origin;
+  policy.insert(std::min(policy.find(';', directive), policy.size()), " " + origin);
+  return policy;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int port = kDefaultPort;
   std::string root;
+  std::string policy = quenlor::config::compiled_config().security.content_security_policy;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       usage("serves the reading site for development");
       return 0;
     }
-    if ((arg == "--port" || arg == "--root") && i + 1 >= argc) return usage(arg + " needs a value");
+    if ((arg == "--port" || arg == "--root" || arg == "--allow-connect") && i + 1 >= argc) {
+      return usage(arg + " needs a value");
+    }
     if (arg == "--port") {
       const auto parsed = parse_port(argv[++i]);
       if (!parsed) return usage(std::string("not a port number: ") + argv[i]);
@@ -49,6 +70,10 @@ int main(int argc, char** argv) {
     } else if (arg == "--root") {
       root = argv[++i];
       if (!std::filesystem::is_directory(root)) return usage("not a folder: " + root);
+    } else if (arg == "--allow-connect") {
+      const std::string origin = argv[++i];
+      if (!is_plain_origin(origin)) return usage("not an http(s) origin: " + origin);
+      policy = allow_connect(std::move(policy), origin);
     } else {
       return usage("unknown argument: " + arg);
     }
@@ -66,6 +91,8 @@ int main(int argc, char** argv) {
   }
   quenlor::site::ServeSettings context;
   context.window_origin = "http://127.0.0.1:" + std::to_string(bound);
+  // The reader's own policy, so that the site is tried in a browser under the rules it meets there.
+  context.content_security_policy = policy;
   // Every method, with or without a body, gets the resolver's answer.
   const quenlor::serve::Handler handler = [&](const quenlor::serve::Request& request) {
     // The raw target (path and query, still percent-encoded) in the private-scheme form.

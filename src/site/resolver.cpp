@@ -97,6 +97,9 @@ SiteResponse handle_site_request(const SiteSource& source, std::string_view uri,
     response.headers.push_back({name, value});
   response.headers.push_back({"Access-Control-Allow-Origin", settings.window_origin});
   response.headers.push_back({"Content-Type", std::move(resolved.content_type)});
+  if (!settings.content_security_policy.empty()) {
+    response.headers.push_back({"Content-Security-Policy", settings.content_security_policy});
+  }
   response.body = std::move(resolved.body);
   return response;
 }

@@ -40,6 +40,7 @@ struct ServeSettings {
   std::string_view scheme = kSiteScheme;
   std::string window_origin;  // for Access-Control-Allow-Origin
   std::vector<std::pair<std::string, std::string>> extra_headers;
+  std::string content_security_policy;  // sent with every file when not empty
 };
 
 // A web-view URL in the http form ("http://quenlor.localhost/a") rewritten to the

@@ -52,13 +52,44 @@ function browserOptions({ gestureForMedia = false } = {}) {
   };
 }
 
+// Every refusal of the site's Content-Security-Policy that a page of these tests met, as the
+// page's securitypolicyviolation events report them. The site must work under the policy the
+// reader sends, so a site (openSite) closes only when there was none but the one expected:
+// jQuery's feature probe div.setAttribute('onfocusin', 't') as it loads, which needs no handler.
+export const policyViolations = [];
+const PROBE = /^script-src-attr \S*\/jquery\.min\.js t$/;
+
+async function watchPolicy(context) {
+  const watch = (page) => page.on('console', (message) => {
+    const text = message.text();
+    if (text.startsWith('[policy] ') && !PROBE.test(text.slice(9))) policyViolations.push(`${page.url()}: ${text}`);
+  });
+  await context.addInitScript(() => {
+    document.addEventListener('securitypolicyviolation', (event) => console.warn(
+      `[policy] ${event.effectiveDirective} ${event.sourceFile || event.blockedURI} ${event.sample}`));
+  });
+  context.pages().forEach(watch);
+  context.on('page', watch);
+  return context;
+}
+
 export async function launchBrowser(options) {
-  return chromium.launch(browserOptions(options));
+  const browser = await chromium.launch(browserOptions(options));
+  const newContext = browser.newContext.bind(browser);
+  browser.newContext = async (...args) => watchPolicy(await newContext(...args));
+  return browser;
 }
 
 // A browser whose profile (its storage among it) lives in `userDataDir` and outlasts a restart.
 export async function launchPersistentBrowser(userDataDir, options) {
-  return chromium.launchPersistentContext(userDataDir, { ...browserOptions(options), viewport: { width: 1280, height: 800 } });
+  return watchPolicy(await chromium.launchPersistentContext(userDataDir, {
+    ...browserOptions(options), viewport: { width: 1280, height: 800 },
+  }));
+}
+
+export function assertNoPolicyViolations() {
+  const met = policyViolations.splice(0);
+  if (met.length) throw new Error(`the site broke its Content-Security-Policy:\n${met.join('\n')}`);
 }
 
 // One server and one browser for a whole test file: call in before(), stop in after().
@@ -75,6 +106,7 @@ export async function openSite(extraArgs = [], browserOptions = {}) {
     async close() {
       await browser.close();
       await server.stop();
+      assertNoPolicyViolations();
     },
   };
 }

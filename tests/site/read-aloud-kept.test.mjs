@@ -27,7 +27,7 @@ before(async () => {
   primary = await startSpeechServer();
   fallback = await startSpeechServer();
   copy = await siteWithSpeech([primary.endpoint, fallback.endpoint], '246810');
-  site = await openSite(['--root', copy.root]);
+  site = await openSite(copy.serveArgs);
   day = await firstDayPage(site);
   profile = await mkdtemp(path.join(os.tmpdir(), 'quenlor-kept-'));
 });

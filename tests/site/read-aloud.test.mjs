@@ -20,7 +20,7 @@ before(async () => {
   primary = await startSpeechServer();
   fallback = await startSpeechServer();
   copy = await siteWithSpeech([primary.endpoint, fallback.endpoint], TOKEN);
-  site = await openSite(['--root', copy.root]);
+  site = await openSite(copy.serveArgs);
   const files = (await readdir(path.join(copy.root, 'zelk'), { recursive: true }))
     .filter((file) => /^[^/]+\/[^/]+\/\d+\.html$/.test(file)).sort();
   for (const file of files) {
@@ -210,7 +210,7 @@ test('an answer that cannot be played resets the player and is retried, not fetc
 // long after the click, and must still play.
 test('without the no-gesture media flag the answer that arrives later still plays', async () => {
   primary.answer = { body: silentMp3(2), delayMs: 1500 };
-  const strict = await openSite(['--root', copy.root], { gestureForMedia: true });
+  const strict = await openSite(copy.serveArgs, { gestureForMedia: true });
   try {
     const context = await strict.browser.newContext();
     const page = await context.newPage();

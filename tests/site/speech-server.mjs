@@ -80,7 +80,9 @@ export async function siteWithSpeech(endpoints, token, folder) {
     .replace(/var SPEECH_TOKEN = '[^']*';/, `var SPEECH_TOKEN = ${JSON.stringify(token)};`);
   await rm(script);  // unlink first: the build's copy shares the inode
   await writeFile(script, text);
-  return { root, remove: () => rm(root, { recursive: true, force: true }) };
+  // quenlor-serve's arguments for this copy: the policy lets the pages reach the stand-ins too.
+  const serveArgs = ['--root', root, ...endpoints.flatMap((endpoint) => ['--allow-connect', new URL(endpoint).origin])];
+  return { root, serveArgs, remove: () => rm(root, { recursive: true, force: true }) };
 }
 
 // A new page of `context` at `url` once its read-aloud button is there, with its alerts accepted

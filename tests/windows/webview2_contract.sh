@@ -109,6 +109,13 @@ case $case_name in
       matches "$(grep -m1 'answered request=1 ' "$log")" 'status=200 type=text/html'
     check "a script answered from the store as JavaScript" \
       matches "$(answer_to 'get /static/themes/o/js/book.js')" 'status=200 type=(text|application)/javascript'
+    check "the home page carries the site's policy: scripts from the site alone, the bridge's origin reachable" \
+      matches "$(grep -m1 'policy request=1 ' "$log")" "script-src 'self' [^;]*; .*connect-src 'self' http://quenlor-ipc.localhost "
+    check "no inline script or event attribute in the policy" lacks "policy request=.*script-src[^;]*'unsafe-inline'"
+    check "a script answered with the policy too" \
+      test -n "$(after_step 'get /static/themes/o/js/book.js' 'policy request=')"
+    check "the policy lets the bridge's invoke out as a scheme request (no silent channel fallback)" \
+      lacks "refused by the document's policy"
     check "document scripts registered, with the channel's token, before the first navigation" \
       before 'AddScriptToExecuteOnDocumentCreated completed' 'WebView.Navigate http://quenlor.localhost/'
     check "the message channel is on" has 'Settings.put_IsWebMessageEnabled 1'

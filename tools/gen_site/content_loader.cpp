@@ -1,4 +1,5 @@
 #include "content.hpp"
+#include "content_policy.hpp"
 #include "error.hpp"
 
 #include <nlohmann/json.hpp>
@@ -107,6 +108,15 @@ std::vector<Article> load_articles(const fs::path& folder, IdRegister& ids, cons
   return articles;
 }
 
+// A link the generator writes into pages from a JSON file: expanded, and checked as content's are.
+std::string link_field(const json& object, const char* key, const fs::path& file, const OutsideBases& bases) {
+  std::string href = expand_address(text_field(object, key, file), bases);
+  if (const auto reason = refused_address(href)) {
+    throw ContentError(file.string(), std::string("field \"") + key + "\": " + *reason);
+  }
+  return href;
+}
+
 std::vector<OutsideLink> outside_links(const json& site, const char* key, const fs::path& file,
                                        const OutsideBases& bases) {
   std::vector<OutsideLink> links;
@@ -115,7 +125,7 @@ std::vector<OutsideLink> outside_links(const json& site, const char* key, const 
     throw ContentError(file.string(), std::string("missing list \"") + key + "\"");
   for (const auto& item : *it) {
     if (!item.is_object()) throw ContentError(file.string(), std::string("entries of \"") + key + "\" are objects");
-    links.push_back({text_field(item, "name", file), expand_address(text_field(item, "href", file), bases)});
+    links.push_back({text_field(item, "name", file), link_field(item, "href", file, bases)});
   }
   return links;
 }
@@ -174,7 +184,7 @@ Series load_series(const fs::path& folder, IdRegister& ids, const OutsideBases& 
     group.name = "第" + group.number + "篇（" + group.title + "）";
     const auto hymn = data.find("hymn");
     if (hymn == data.end() || !hymn->is_object()) throw ContentError(group_meta.string(), "missing object \"hymn\"");
-    group.hymn.href = expand_address(text_field(*hymn, "href", group_meta), bases);
+    group.hymn.href = link_field(*hymn, "href", group_meta, bases);
     if (hymn->contains("label")) group.hymn.label = text_field(*hymn, "label", group_meta);
     if (data.contains("start")) group.start = start_field(data, group_meta);
     group.days = load_articles(group_folder, ids, bases);

@@ -82,6 +82,38 @@ std::string html_escape(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// "&", "<" and ">", and in an attribute '"' too, or in text a no-break space as "&nbsp;".
+std::string escape_markup(std::string_view text, bool attribute) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '&') {
+      out += "&amp;";
+    } else if (c == '<') {
+      out += "&lt;";
+    } else if (c == '>') {
+      out += "&gt;";
+    } else if (attribute && c == '"') {
+      out += "&quot;";
+    } else if (!attribute && text.substr(i, 2) == "\u00A0") {
+      out += "&nbsp;";
+      ++i;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string escape_text(std::string_view text) { return escape_markup(text, false); }
+
+std::string escape_attribute(std::string_view text) { return escape_markup(text, true); }
+
 std::string decode_entities(std::string_view text) {
   static constexpr std::pair<std::string_view, std::string_view> named[] = {
       {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}, {"nbsp", "\u00A0"}, {"hellip", "…"}};

@@ -12,6 +12,10 @@ std::string percent_encode(std::string_view text, bool upper_case);
 std::string heading_id(std::string_view heading_text);
 // Escapes the five characters that matter in HTML text and double-quoted attributes.
 std::string html_escape(std::string_view text);
+// Text for an element's content: "&", "<" and ">" escaped, no-break spaces written "&nbsp;".
+std::string escape_text(std::string_view text);
+// Text for a double-quoted attribute value: "&", "\"", "<" and ">" escaped.
+std::string escape_attribute(std::string_view text);
 // Decodes the common named references and numeric references; anything else stays as written.
 std::string decode_entities(std::string_view text);
 std::string trim(std::string_view text);

@@ -15,6 +15,7 @@ void on_site_request(WebKitURISchemeRequest* request, gpointer) {
   site::ServeSettings settings;
   settings.window_origin = shell.core->allowed_origin();
   settings.extra_headers = shell.core->context().config.security.extra_response_headers;
+  settings.content_security_policy = shell.core->context().config.security.content_security_policy;
   auto response =
       site::handle_site_request(*shell.core->context().site, site::to_scheme_form(uri ? uri : ""), settings);
   finish_request(request, response.status, response.headers, std::move(response.body));

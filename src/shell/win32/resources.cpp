@@ -39,6 +39,7 @@ void on_resource_request(ICoreWebView2* view, ICoreWebView2WebResourceRequestedE
   site::ServeSettings settings;
   settings.window_origin = shell.core->allowed_origin();
   settings.extra_headers = shell.core->context().config.security.extra_response_headers;
+  settings.content_security_policy = shell.core->context().config.security.content_security_policy;
   const auto response = site::handle_site_request(*shell.core->context().site, site::to_scheme_form(uri), settings);
   respond(args, response.status, response.headers, response.body);
 }

@@ -24,10 +24,40 @@ TEST(ConfigRecord, IdentityAndTheOneWindow) {
   EXPECT_FALSE(main_window->zoom_hotkeys_enabled || main_window->incognito || main_window->use_https_scheme);
   EXPECT_EQ(quenlor::config::find_window(config, "external"), nullptr);
   EXPECT_TRUE(config.security.global_page_bridge);
-  EXPECT_TRUE(config.security.content_security_policy.empty());
   EXPECT_TRUE(config.security.extra_response_headers.empty());
   EXPECT_EQ(config.icons, (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
                                                     "icons/icon.ico"}));
+}
+
+// The site's policy, as this build made it: scripts from the site alone (no inline script, no
+// event attribute but the template's one handler, no eval), and the outside hosts it needs.
+TEST(ConfigRecord, SitePolicyAllowsNoInlineScriptAndNoEval) {
+  const std::string policy = compiled_config().security.content_security_policy;
+  auto directive = [&policy](const std::string& name) {
+    const auto at = policy.find(name + " ");
+    if (at == std::string::npos || (at != 0 && policy.compare(at - 2, 2, "; ") != 0)) return std::string();
+    return policy.substr(at, policy.find(';', at) - at);
+  };
+#ifdef QUENLOR_SITE_POLICY_EVAL
+  const std::string eval = " 'unsafe-eval'";  // until the converter is loaded as a script element
+#else
+  const std::string eval;
+#endif
+  EXPECT_EQ(directive("script-src"), "script-src 'self'" + eval +
+                                         " 'wasm-unsafe-eval' 'unsafe-hashes' "
+                                         "'sha256-rCHDnWZD39i5uuoCQ8DvpQrDdd12Kd3a+0i+l38Fb7E=' 'report-sample'");
+  EXPECT_EQ(directive("style-src"), "style-src 'self' 'unsafe-inline'");
+  EXPECT_EQ(policy.find("'unsafe-inline'"), policy.find("style-src") + 17);  // nowhere else
+  EXPECT_EQ(directive("default-src"), "default-src 'self'");
+  EXPECT_EQ(directive("object-src"), "object-src 'none'");
+  EXPECT_EQ(directive("base-uri"), "base-uri 'none'");
+#ifdef _WIN32
+  EXPECT_NE(directive("connect-src").find(" http://quenlor-ipc.localhost "), std::string::npos) << policy;
+#else
+  EXPECT_NE(directive("connect-src").find(" quenlor-ipc: "), std::string::npos) << policy;
+#endif
+  EXPECT_NE(directive("media-src").find(" blob: "), std::string::npos) << policy;
+  EXPECT_EQ(policy.find_first_of("\r\n\""), std::string::npos);
 }
 
 TEST(ConfigRecord, UpdaterEntryKeepsEndpointOrderAndCarriesAMinisignKey) {

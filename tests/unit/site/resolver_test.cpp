@@ -16,7 +16,8 @@ const PackedTestStore& placeholder() {
   return packed;
 }
 
-const ServeSettings kMain{.scheme = "quenlor", .window_origin = "quenlor://localhost", .extra_headers = {}};
+const ServeSettings kMain{
+    .scheme = "quenlor", .window_origin = "quenlor://localhost", .extra_headers = {}, .content_security_policy = {}};
 
 std::string header(const SiteResponse& response, std::string_view name) {
   for (const auto& h : response.headers) {
@@ -153,6 +154,17 @@ TEST(SiteResponse, FoundFileHeadersInOrder) {
   EXPECT_EQ(response.headers[1].value, "quenlor://localhost");
   EXPECT_EQ(response.headers[2].name, "Content-Type");
   EXPECT_EQ(response.headers[2].value, "text/javascript");
+}
+
+TEST(SiteResponse, AConfiguredPolicyGoesWithEveryFileLast) {
+  ServeSettings context = kMain;
+  context.content_security_policy = "default-src 'self'";
+  for (const char* uri : {"quenlor://localhost/", "quenlor://localhost/static/themes/o/js/js.js"}) {
+    const auto response = handle_site_request(placeholder().store(), uri, context);
+    ASSERT_EQ(response.headers.size(), 3u) << uri;
+    EXPECT_EQ(response.headers[2].name, "Content-Security-Policy");
+    EXPECT_EQ(response.headers[2].value, "default-src 'self'");
+  }
 }
 
 TEST(SiteResponse, NothingAtAllAnswers500WithThePath) {

@@ -72,6 +72,11 @@ int unanswered_dialogs();
 void watch_for_dialog();
 void cancel_next_dialog();
 
+// The policy an answer carried (logged; a page's becomes the site documents' policy), and
+// whether the site documents may fetch from `origin` under it (policy.cpp).
+void note_policy(int request, const std::string& policy, bool page);
+bool site_policy_allows_connect(const std::string& origin, const std::string& self);
+
 // The scripted session (QUENLOR_WEBVIEW2_SESSION), started once the first page has loaded.
 void start_session();
 

@@ -71,6 +71,8 @@ void log_answer(RequestArgs& args) {
   note("answered request=%d status=%d type=%s allow-origin=%s bytes=%zu body=%s", args.number, response.status,
        header_value(response.headers, "Content-Type").c_str(),
        header_value(response.headers, "Access-Control-Allow-Origin").c_str(), response.body.size(), body.c_str());
+  note_policy(args.number, header_value(response.headers, "Content-Security-Policy"),
+              header_value(response.headers, "Content-Type").starts_with("text/html"));
 }
 
 const ICoreWebView2HttpRequestHeadersVtbl& headers_table() {

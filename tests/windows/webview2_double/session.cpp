@@ -43,6 +43,11 @@ HWND main_window() { return main_view().parent; }
 
 void invoke(const std::string& command, const std::string& args, bool with_origin) {
   View& view = main_view();
+  const std::string document = origin_of(view.source);
+  if (document == "http://quenlor.localhost" && !site_policy_allows_connect("http://quenlor-ipc.localhost", document)) {
+    note("invoke %s refused by the document's policy: no request made", command.c_str());
+    return;
+  }
   PageRequest request;
   request.uri = L"http://quenlor-ipc.localhost/" + wide(command);
   request.method = L"POST";

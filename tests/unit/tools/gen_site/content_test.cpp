@@ -123,7 +123,32 @@ TEST_F(ContentTree, StopsWithFileAndReasonOnFaultyContent) {
        [](const fs::path& r) {
          put(r / "zelk/2031-01ab/2031-01ab-01/102.html", day_page("周三（题）") + "<p><strong>x</p>");
        },
-       "102.html: line 7: malformed fragment: </p> found where <strong>"},
+       "102.html: line 7: malformed fragment: <strong> is not closed or nested as written"},
+      {"a script in a day page",
+       [](const fs::path& r) {
+         put(r / "zelk/2031-01ab/2031-01ab-01/102.html", day_page("周三（题）") + "<!--><script>x()</script>-->");
+       },
+       "102.html: line 7: <script> is not allowed in content"},
+      {"a javascript: link in site.json",
+       [](const fs::path& r) {
+         put(r / "site.json", R"json({"product": "Quenlor", "tagline": "读", "motto": "光", "keywords": "a,b",
+           "updated": "2031-01-01 00:00:00", "menu_links": [{"name": "旧", "href": "javascript:alert(1)"}],
+           "home_links": []})json");
+       },
+       "site.json: field \"href\": \"javascript:alert(1)\" is a javascript: address"},
+      {"a data: link in site.json's home links",
+       [](const fs::path& r) {
+         put(r / "site.json", R"({"product": "Quenlor", "tagline": "读", "motto": "光", "keywords": "a,b",
+           "updated": "2031-01-01 00:00:00", "menu_links": [],
+           "home_links": [{"name": "x", "href": " data:text/html,x"}]})");
+       },
+       "site.json: field \"href\": \" data:text/html,x\" is a data: address"},
+      {"a javascript: hymn link in group.json",
+       [](const fs::path& r) {
+         put(r / "zelk/2031-01ab/2031-01ab-01/group.json",
+             R"json({"title": "题", "hymn": {"href": "JAVASCRIPT:open()", "label": "D1 x"}})json");
+       },
+       "group.json: field \"href\": \"JAVASCRIPT:open()\" is a javascript: address"},
       {"weekday out of order",
        [](const fs::path& r) { put(r / "zelk/2031-01ab/2031-01ab-01/102.html", day_page("周五（题）")); },
        "must be named \"周三（…）\" or \"（周三）…\""},

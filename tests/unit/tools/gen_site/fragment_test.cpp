@@ -38,7 +38,8 @@ TEST(PageBody, LinksGetTargetsOutsideLinksNofollowAndShortAddressesExpand) {
        R"(<a href="https://notes.example.org/2029" target="_self" rel="nofollow">x</a>)"},
       {R"(<a target="_blank" href="https://x.example.net/">x</a>)",
        R"(<a target="_blank" href="https://x.example.net/" rel="nofollow">x</a>)"},
-      {R"(<a href="unknown:/x" rel="me">x</a>)", R"(<a href="unknown:/x" rel="me" target="_self">x</a>)"},
+      {R"(<a href="/zelk/a?x=1&amp;y=2#h" rel="me">x</a>)",
+       R"(<a href="/zelk/a?x=1&amp;y=2#h" rel="me" target="_self">x</a>)"},
       {R"(<img src="media:/s/d1.png" alt='a "b"'>)",
        R"(<img src="https://media.example.com/s/d1.png" alt="a &quot;b&quot;">)"},
       {R"(<audio controls src="media:/h.mp3"></audio>)",
@@ -58,21 +59,20 @@ TEST(PageBody, KnowsItsBlockKindsAndText) {
   EXPECT_EQ(body.text, "一&二\n\n三\n四\n五\n六\n");
 }
 
-TEST(PageBody, MalformedFragmentsAreRejectedWithTheirLine) {
+TEST(PageBody, MalformedFragmentsAreRejected) {
   struct Case {
     const char* html;
     const char* reason;
   };
   const Case cases[] = {
-      {"<p>open", "<p> opened on line 5 is never closed"},
-      {"<p><em>x</p></em>", "</p> found where <em> opened on line 5 should close"},
-      {"<p>x</p>\n</div>", "line 6: malformed fragment: </div> closes nothing"},
-      {"<p>1 < 2</p>", "a \"<\" that starts no tag"},
-      {"<p class=\"x>y</p>", "unterminated attribute value"},
-      {"<!-- note", "comment is never closed"},
-      {"<p>x</p><script>alert(1)</script>", "<script> is not allowed in content"},
-      {"<br></br>", "closes a void element"},
-      {"<p class=a class=b>x</p>", "attribute class given twice"},
+      {"<p><em>x</p></em>", "line 5: malformed fragment: <em> is not closed or nested as written"},
+      {"<p>x</p>\n<div><strong>y</div>", "line 6: malformed fragment: <strong> is not closed"},
+      {"<p>x</p>\n</div>", "malformed fragment: the HTML parser reports a fault"},
+      {"<p>1 < 2</p>", "malformed fragment"},
+      {"<p class=\"x>y</p>", "malformed fragment"},
+      {"<!-- note", "malformed fragment"},
+      {"<br></br>", "malformed fragment"},
+      {"<p class=a class=b>x</p>", "malformed fragment"},
   };
   for (const auto& c : cases) {
     try {
@@ -80,9 +80,102 @@ TEST(PageBody, MalformedFragmentsAreRejectedWithTheirLine) {
       ADD_FAILURE() << "accepted: " << c.html;
     } catch (const ContentError& e) {
       EXPECT_EQ(e.file(), "page.html");
-      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << c.html << ": " << e.what();
     }
   }
+}
+
+// Markup that would script the page, or lead it to an address that does, stops the build with
+// the line and the construct; the browser's own reading of the markup decides what it is.
+TEST(PageBody, RefusesWhatCouldScriptThePage) {
+  struct Case {
+    const char* html;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"<p>x</p><script>alert(1)</script>", "line 5: <script> is not allowed in content"},
+      {"<p>x</p>\n\n<SCRIPT src=/x.js></SCRIPT>", "line 7: <script> is not allowed"},
+      // Comments that the browser ends before the "-->" the old scanner looked for.
+      {"<!--><script>alert(1)</script>-->", "<script> is not allowed"},
+      {"<!---><script>alert(1)</script>-->", "<script> is not allowed"},
+      {"<!-- a --!><script>alert(1)</script>-->", "<script> is not allowed"},
+      {"<p>x</p>\n<img src=\"media:/a.png\" onerror=\"alert(1)\">", "line 6: the attribute onerror of <img>"},
+      {"<p ONCLICK=alert(1)>x</p>", "the attribute onclick of <p> is not allowed"},
+      {"<a href=\"javascript:alert(1)\">x</a>",
+       "line 5: href of <a>: \"javascript:alert(1)\" is a javascript: address"},
+      {"<a href=\" JavaScript:alert(1)\">x</a>", "is a javascript: address"},
+      {"<a href=\"java&#x09;script:alert(1)\">x</a>", "is a javascript: address"},
+      {"<a href=\"&#106;avascript:alert(1)\">x</a>", "is a javascript: address"},
+      {"<a href=\"data:text/html,&lt;script&gt;alert(1)&lt;/script&gt;\">x</a>", "is a data: address"},
+      {"<a href=\"vbscript:x\">x</a>", "is a vbscript: address"},
+      {"<img src=\"blob:quenlor://localhost/1\">", "src of <img>: \"blob:quenlor://localhost/1\" is a blob: address"},
+      {"<audio controls src=\"quenlor-ipc://localhost/open_url\"></audio>", "is a quenlor-ipc: address"},
+      {"<a href=\"unknown:/x\">x</a>", "is a unknown: address"},
+      {"<video controls poster=\"javascript:x\"></video>",
+       "poster of <video>: \"javascript:x\" is a javascript: address"},
+      {"<iframe srcdoc=\"&lt;script&gt;alert(1)&lt;/script&gt;\"></iframe>", "<iframe> is not allowed"},
+      {"<p srcdoc=\"x\">x</p>", "the attribute srcdoc of <p>"},
+      {"<meta http-equiv=\"refresh\" content=\"0;url=javascript:alert(1)\">", "<meta> is not allowed"},
+      {"<base href=\"https://evil.example/\">", "<base> is not allowed"},
+      {"<form action=\"https://evil.example/\"><button>x</button></form>", "<form> is not allowed"},
+      {"<object data=\"x.swf\"></object>", "<object> is not allowed"},
+      {"<embed src=\"x.swf\">", "<embed> is not allowed"},
+      {"<style>p{}</style>", "<style> is not allowed"},
+      {"<link rel=\"stylesheet\" href=\"/x.css\">", "<link> is not allowed"},
+      {"<template><script>alert(1)</script></template>", "<template> is not allowed"},
+      {"<svg><script>alert(1)</script></svg>", "<svg> (SVG or MathML)"},
+      {"<math><mi xlink:href=\"javascript:alert(1)\">x</mi></math>", "<math> (SVG or MathML)"},
+      {"<a href=\"/x\" target=\"_top\">x</a>", "target=\"_top\""},
+      {"<p style=\"background:url(https://t.example/x.png)\">x</p>", "no addresses"},
+      {"<p style=\"background:u\\rl(x)\">x</p>", "no addresses, escapes"},
+      {"<p style=\"width:expression(alert(1))\">x</p>", "expression("},
+  };
+  for (const auto& c : cases) {
+    try {
+      const auto body = body_of(c.html);
+      ADD_FAILURE() << "accepted: " << c.html << " as " << body.html;
+    } catch (const ContentError& e) {
+      EXPECT_EQ(e.file(), "page.html");
+      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << c.html << ": " << e.what();
+    }
+  }
+}
+
+// What today's content writes passes, and comes out as written.
+TEST(PageBody, KeepsTheConstructsContentUses) {
+  const char* kept[] = {
+      "<p class=\"has-vivid-red-color has-text-color has-link-color wp-elements-0b4d\">壹　x</p>",
+      "<p><mark style=\"background-color:rgba(0, 0, 0, 0)\" class=\"has-inline-color has-vivid-cyan-blue-color\">x"
+      "</mark></p>",
+      "<details class=\"wp-block-details\"><summary>📖 经文</summary><p>x</p></details>",
+      "<ul class=\"wp-block-list\"><li>x</li></ul>",
+      "<figure class=\"wp-block-image size-large\"><img decoding=\"async\" src=\"https://media.example.com/a.png\" "
+      "alt=\"D1 x\"></figure>",
+      "<figure class=\"wp-block-audio\"><audio controls=\"\" src=\"https://media.example.com/h.mp3\"></audio></figure>",
+      "<video controls=\"\" src=\"https://media.example.com/h.mp4\"></video>",
+      "<p><em>1</em>歌<br>x</p>",
+      "<p><a href=\"/shige/dabenshige/900.html\" target=\"_self\">x</a></p>",
+      "<p><a href=\"https://x.example.net/\" target=\"_blank\" rel=\"nofollow\">x</a></p>",
+      "<p><a href=\"mailto:a@example.com\" target=\"_self\">x</a> <a href=\"#part\" target=\"_self\">y</a></p>",
+      "<p><img loading=\"lazy\" width=\"300\" height=\"200\" src=\"/static/i.png\" alt=\"\"></p>",
+      "<p>a&amp;b &lt;c&gt; d&nbsp;e \"f\"</p>",
+  };
+  for (const char* html : kept)
+    EXPECT_EQ(body_of(html).html, html);
+}
+
+// A heading's given id and other values are escaped where the page repeats them.
+TEST(PageBody, EscapesGivenIdsAndValues) {
+  const auto body = body_of(R"(<h2 id="x&quot;><img src=x onerror=alert(1)>">t</h2><p title='a"<b>'>x</p>)");
+  EXPECT_EQ(body.html,
+            "<h2 id=\"x&quot;&gt;&lt;img src=x onerror=alert(1)&gt;\">t<a class=\"anchorjs-link \" "
+            "href=\"#x&quot;&gt;&lt;img src=x onerror=alert(1)&gt;\" data-anchorjs-icon=\"\"></a></h2>"
+            "<p title=\"a&quot;&lt;b&gt;\">x</p>");
+  EXPECT_EQ(heading_anchor("\"><script>"),
+            "<a class=\"anchorjs-link \" href=\"#&quot;&gt;&lt;script&gt;\" "
+            "data-anchorjs-icon=\"\"></a>");
+  // A comment is no part of the page.
+  EXPECT_EQ(body_of("<p>a<!-- note -->b</p>").html, "<p>ab</p>");
 }
 
 TEST(PageSourceHeader, ReadsFieldsAndRejectsMissingOrBrokenHeaders) {
