@@ -6,11 +6,14 @@
 // in print.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { firstDayPage, openSite } from './harness.mjs';
 import { classifyPages, listFiles, packedSiteDir } from './site_pages.mjs';
 
-const axeSource = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
+// Evaluated through the driver, which the site's policy does not govern: a script element with
+// axe's text would be an inline script, which the policy refuses.
+const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 const themes = [['white', 0], ['sepia', 1], ['night', 2]];
 let site;
 let pages;  // [name, address]
@@ -98,7 +101,7 @@ for (const [themeName, theme] of themes) {
     for (const [name, address, settingsOpen] of [...pages, ['day, settings open', pages[1][1], true]]) {
       const page = await open(address, theme);
       if (settingsOpen) await page.click('.font-settings .toggle-dropdown');
-      await page.addScriptTag({ path: axeSource });
+      await page.evaluate(axeSource);
       const violations = await page.evaluate(async () => (await window.axe.run(document, { resultTypes: ['violations'] })).violations
         .map((v) => ({ id: v.id, impact: v.impact, nodes: v.nodes.map((n) => ({ target: n.target.join(' '), impact: n.impact, summary: n.failureSummary })) })));
       for (const v of violations) {
@@ -154,7 +157,11 @@ for (const [themeName, theme] of themes) {
         const control = page.locator(selector).first();
         const rest = await control.evaluate((element) => window.contrast(element, getComputedStyle(element).color));
         await control.hover();
-        const hovered = await control.evaluate((element) => window.contrast(element, getComputedStyle(element).color));
+        // The arrows' colour has a transition: read it once that has run.
+        const hovered = await control.evaluate(async (element) => {
+          await Promise.all(element.getAnimations().map((animation) => animation.finished));
+          return window.contrast(element, getComputedStyle(element).color);
+        });
         assert.ok(hovered > rest, `${name}: ${selector} hover ${hovered} after ${rest}`);
         await page.mouse.move(640, 400);
       }
