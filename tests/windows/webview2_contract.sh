@@ -169,8 +169,8 @@ case $case_name in
     export QUENLOR_WEBVIEW2_SESSION="geometry; maximize; close"
     run_reader 1920 1080 96
     check "the window reopens where it was closed, at its size ($moved)" test "$(window_rect 1)" = "$moved"
-    check "the placement kept as one line of text" \
-      grep -qxE -- '-?[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ 1' "$(placement_file)"
+    check "the placement kept as one line of text, with the scaling it was measured at" \
+      grep -qxE -- '-?[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ 1 96' "$(placement_file)"
     export QUENLOR_WEBVIEW2_SESSION="geometry; restore; geometry; move 700 400; close"
     run_reader 1920 1080 96
     check "closed maximised: reopens maximised" grep -q 'geometry window=.* maximized=1' "$log"
@@ -180,6 +180,14 @@ case $case_name in
     check "closed partly off a larger screen: reopens inside the smaller one's work area" window_inside_work_area 96
     check "at the size it was closed at" window_size 1000 640
     check "status 0 on close" test "$status" -eq 0
+    # The screen's scaling changed since: the window keeps its size in logical pixels.
+    run_reader 1920 1080 144
+    check "closed at 100 %, reopened at 150 %: one and a half times the pixels" window_size 1500 960
+    check "kept with the new scaling" grep -qxE -- '-?[0-9]+ -?[0-9]+ 1500 960 [01] 144' "$(placement_file)"
+    # A placement written before the scaling was kept reopens as it was.
+    printf '100 60 1000 640 0\n' >"$(placement_file)"
+    run_reader 1920 1080 144
+    check "a placement without its scaling reopens at its size" window_size 1000 640
     placement_file | xargs -r rm -f
     ;;
   runtime-missing)
