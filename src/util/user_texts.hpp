@@ -12,4 +12,12 @@ inline constexpr std::string_view kNoSuchWindow = "窗口不存在";
 inline constexpr std::string_view kDialogOk = "确定";
 inline constexpr std::string_view kDialogCancel = "取消";
 
+// A Windows reader without the WebView2 Runtime, in Chinese and then in English; each ends with
+// a colon, where the address to download it from follows.
+inline constexpr std::string_view kRuntimeMissingChinese =
+    "这台电脑没有安装 Microsoft Edge WebView2 运行时，阅读器无法打开。请从下面的地址下载安装，然后重新打开阅读器：";
+inline constexpr std::string_view kRuntimeMissingEnglish =
+    "The Microsoft Edge WebView2 Runtime is not installed on this computer, so the reader cannot open. Install it "
+    "from the address below, then open the reader again:";
+
 }  // namespace quenlor::texts

@@ -195,8 +195,13 @@ case $case_name in
     run_reader 1366 768 96
     check "status 101" test "$status" -eq 101
     check "the reason on standard error" matches "$stderr_text" 'WebView2 Runtime is not installed'
-    check "the reason in a dialog, with where to get the runtime" \
-      has 'dialog title=.* text=.*WebView2 Runtime.*https://go.microsoft.com/fwlink/p/\?LinkId=2124703'
+    # The dialog's text, its line breaks read as blanks: Chinese first, then English, each
+    # followed by where to get the runtime.
+    runtime_address=https://go.microsoft.com/fwlink/p/?LinkId=2124703
+    runtime_missing="这台电脑没有安装 Microsoft Edge WebView2 运行时，阅读器无法打开。请从下面的地址下载安装，然后重新打开阅读器： $runtime_address The Microsoft Edge WebView2 Runtime is not installed on this computer, so the reader cannot open. Install it from the address below, then open the reader again: $runtime_address"
+    check "the reason in a dialog titled Quenlor, in Chinese and then in English, with where to get the runtime" \
+      test "$(grep -m1 ' dialog title=' "$log" | sed 's/.* dialog //' | tr -s ' ')" = \
+      "title=Quenlor text=$runtime_missing buttons=OK"
     check "no environment asked for" lacks 'CreateCoreWebView2EnvironmentWithOptions'
     ;;
   creation-retry)
