@@ -99,10 +99,13 @@ case $case_name in
   session)
     export QUENLOR_WEBVIEW2_SESSION="get /static/themes/o/js/book.js; invoke app:version {};
       message app:version {}; invoke-without-origin app:version {}; message-without-token app:version {};
+      invoke-without-body app:version {};
       invoke open_url {\"url\":\"https://outside.example/\"}; settle;
       alert The copy is saved; settle; confirm Install now?; settle; confirm-cancelled Install later?; settle;
       invoke window:set_theme {\"theme\":\"dark\"}; invoke window:set_theme {\"theme\":\"light\"};
       page https://outside.example/; invoke app:version {}; message app:version {};
+      page http://quenlor.localhost/index.html;
+      message-then-page open_url {\"url\":\"https://outside.example/\"} http://quenlor.localhost/index.html; wait 1000;
       new-window https://outside.example/other; close"
     run_reader 1920 1080 144
     check "the home page answered from the store as HTML" \
@@ -117,6 +120,8 @@ case $case_name in
     check "a site page's channel message answered" has 'PostWebMessageAsJson \{"id":1,"ok":true,"text":"\\"[0-9.]+\\""\}'
     check "a request without Origin refused without CORS headers, so the page falls back to the channel" \
       matches "$(answer_to 'invoke-without-origin app:version {}')" 'status=403 .*allow-origin=- '
+    check "a request that lost its body refused as one without Origin: the page falls back to the channel" \
+      matches "$(answer_to 'invoke-without-body app:version {}')" 'status=403 .*allow-origin=- bytes=0 '
     check "a channel message without the run's token refused" has 'PostWebMessageAsJson \{"error":"[^"]+","id":2,"ok":false\}|"id":2,"ok":false'
     check "open_url answered from a worker through a deferral completed on the UI thread" \
       before 'WebResourceRequestedEventArgs.GetDeferral' 'ui [0-9]+ Deferral.Complete'
@@ -124,6 +129,9 @@ case $case_name in
     check "an outside page's invoke refused, its answer readable by the site origin alone" \
       matches "$(answer_to 'page https://outside.example/')" 'status=400 .*allow-origin=http://quenlor.localhost '
     check "an outside page's channel message gets no answer" lacks '"id":3'
+    left=$(after_step 'message-then-page' 'channel message id=' | sed 's/.*id=//')
+    check "a call whose document was replaced before the answer: nothing posted into the next document" \
+      test -n "$left" -a -z "$(grep -E "PostWebMessageAsJson .*\"id\":$left[,}]" "$log")"
     check "the web engine's own script dialogs off" has 'Settings.put_AreDefaultScriptDialogsEnabled 0'
     check "an alert: the program's dialog, titled Quenlor, with only 确定" \
       has ' dialog title=Quenlor text=The copy is saved buttons=确定$'

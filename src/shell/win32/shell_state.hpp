@@ -28,6 +28,7 @@ struct Window {
   std::string label;
   std::string url;                // the start address
   std::string committed_address;  // of the document last committed; empty before the first
+  std::uint64_t document = 0;     // the number of that document, unique in the run (0: none yet)
   bool loaded = false;            // the first document has finished loading
   bool hidden = false;            // the web view is hidden while the window is minimised
   HWND hwnd = nullptr;
@@ -57,6 +58,7 @@ class ShellState {
   bool ending = false;            // the clean-up step runs: closing windows no longer ends the loop
   std::map<std::uint64_t, PendingRequest> pending_requests;
   std::uint64_t next_request = 0;
+  std::uint64_t documents = 0;  // documents committed in every window so far
 
   Window* find(HWND hwnd);
   Window* find(ICoreWebView2* view);

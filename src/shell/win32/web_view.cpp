@@ -60,6 +60,7 @@ void track_committed_document(Window& window) {
         BOOL error_page = FALSE;
         const bool known = SUCCEEDED(args->get_IsErrorPage(&error_page));
         target->committed_address = known && !error_page ? source_of(view) : std::string(kErrorPage);
+        target->document = ++state().documents;  // the channel's answers to the last one are dropped
         return S_OK;
       },
       [&](auto* handler) { return window.view->add_ContentLoading(handler, &token); });

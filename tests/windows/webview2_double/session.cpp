@@ -4,8 +4,13 @@
 //   page URL                       the web view commits a document at URL (a followed link)
 //   invoke CMD ARGS                a bridge request from the current document, with its Origin
 //   invoke-without-origin CMD ARGS the same request without an Origin header
+//   invoke-without-body CMD ARGS   the same request with its Origin, its Content-Type and the
+//                                  Content-Length of ARGS, but no body (as WebView2 may hand one)
 //   message CMD ARGS               a channel message with the run's token, from the current document
 //   message-without-token CMD ARGS the same without the token
+//   message-then-page CMD ARGS URL a channel message, and at once a new document at URL: the page
+//                                  navigated before its answer came
+//   wait MS                        lets MS milliseconds pass
 //   new-window URL                 the page asks for a new window
 //   settle                         waits until every deferred request and dialog has been answered
 //   alert TEXT, confirm TEXT       the page shows an alert or asks for a confirmation
@@ -41,22 +46,27 @@ std::string origin_of(const std::wstring& uri) {
 View& main_view() { return *views().front(); }
 HWND main_window() { return main_view().parent; }
 
-void invoke(const std::string& command, const std::string& args, bool with_origin) {
+enum class Body { sent, lost };
+
+void invoke(const std::string& command, const std::string& args, bool with_origin, Body body) {
   View& view = main_view();
   PageRequest request;
   request.uri = L"http://quenlor-ipc.localhost/" + wide(command);
   request.method = L"POST";
-  request.body = args;
+  if (body == Body::sent) request.body = args;
   request.headers.emplace_back(L"Content-Type", L"text/plain");
+  if (body == Body::lost) request.headers.emplace_back(L"Content-Length", wide(std::to_string(args.size())));
   if (with_origin) request.headers.emplace_back(L"Origin", wide(origin_of(view.source)));
   raise_resource_request(view, request);
 }
 
+// Each message's number is logged, so that a case can look for the answer to it.
 void message(const std::string& command, const std::string& args, bool with_token) {
   static int next_id = 0;
   View& view = main_view();
   const std::string body = "{\"cmd\":\"" + command + "\",\"args\":" + args + "}";
-  raise_web_message(view, wide(std::to_string(++next_id) + " " + (with_token ? view.channel_token : "") + body));
+  note("channel message id=%d", ++next_id);
+  raise_web_message(view, wide(std::to_string(next_id) + " " + (with_token ? view.channel_token : "") + body));
 }
 
 void log_geometry() {
@@ -104,11 +114,18 @@ bool run(const std::string& step) {
   std::string verb;
   std::string first;
   std::string second;
-  words >> verb >> first >> second;
+  std::string third;
+  words >> verb >> first >> second >> third;
   if (verb == "settle") {
     const int open = unfinished_requests() + unanswered_dialogs();
     if (open > 0 && ++settle_ticks < 400) return false;
     if (open > 0) note("settle: %d requests or dialogs never answered", open);
+    settle_ticks = 0;
+    return true;
+  }
+  if (verb == "wait") {
+    if (settle_ticks == 0) note("step %s", step.c_str());
+    if (++settle_ticks * 50 < std::atoi(first.c_str())) return false;
     settle_ticks = 0;
     return true;
   }
@@ -119,10 +136,14 @@ bool run(const std::string& step) {
     raise_resource_request(main_view(), request);
   } else if (verb == "page") {
     commit_document(main_view(), wide(first));
-  } else if (verb == "invoke" || verb == "invoke-without-origin") {
-    invoke(first, second.empty() ? "{}" : second, verb == "invoke");
+  } else if (verb == "invoke" || verb == "invoke-without-origin" || verb == "invoke-without-body") {
+    invoke(first, second.empty() ? "{}" : second, verb != "invoke-without-origin",
+           verb == "invoke-without-body" ? Body::lost : Body::sent);
   } else if (verb == "message" || verb == "message-without-token") {
     message(first, second.empty() ? "{}" : second, verb == "message");
+  } else if (verb == "message-then-page") {
+    message(first, second.empty() ? "{}" : second, true);
+    commit_document(main_view(), wide(third));
   } else if (verb == "new-window") {
     raise_new_window(main_view(), wide(first));
   } else if (verb == "focus-elsewhere") {
