@@ -20,4 +20,12 @@ inline constexpr std::string_view kRuntimeMissingEnglish =
     "The Microsoft Edge WebView2 Runtime is not installed on this computer, so the reader cannot open. Install it "
     "from the address below, then open the reader again:";
 
+// A window whose web view kept failing after it was reloaded or made anew, in Chinese and then in
+// English; the window closes when the reader has read it.
+inline constexpr std::string_view kWebViewKeepsFailing =
+    "阅读器的网页显示组件接连出错，已停止重试，这个窗口将关闭。请重新打开阅读器；如果仍然出错，请重新安装 Microsoft "
+    "Edge WebView2 运行时。\n\n"
+    "The reader's web view failed again and again, so the reader has stopped trying and closes this window. Open "
+    "the reader again; if it still fails, reinstall the Microsoft Edge WebView2 Runtime.";
+
 }  // namespace quenlor::texts

@@ -5,7 +5,8 @@
 # status. The prefix is the tests' own, because the cases change its screen scaling (LogPixels).
 #   webview2_contract.sh <wine-run> <quenlor.exe> <stand-in WebView2Loader.dll> <prefix> <case>
 # Cases: session, geometry (five screens and scalings), placement (kept between runs),
-# runtime-missing, creation-retry, creation-fails.
+# process-failure, process-failure-repeated (a crashed or hung web view), runtime-missing,
+# creation-retry, creation-fails.
 set -uo pipefail
 wine_run=$1
 exe=$2
@@ -197,6 +198,52 @@ case $case_name in
     run_reader 1920 1080 144
     check "a placement without its scaling reopens at its size" window_size 1000 640
     placement_file | xargs -r rm -f
+    ;;
+  process-failure)
+    # A renderer that ended is reloaded; the GPU process's end is WebView2's own business; the
+    # browser process's end closes the web view, which is made anew (from a new environment)
+    # at the page it showed, without the start's once-only work.
+    export QUENLOR_WEBVIEW2_SESSION="page http://quenlor.localhost/index.html; crash render-exited; wait 500;
+      crash gpu-exited; wait 500; crash browser-exited; wait 2000; invoke app:version {}; message app:version {}; close"
+    run_reader 1366 768 96
+    check "a renderer's end: the page reloaded" \
+      matches "$(after_step 'crash render-exited' 'WebView.Reload|step ')" 'WebView.Reload http://quenlor.localhost/index.html'
+    check "the GPU process's end: neither reloaded nor made anew" \
+      matches "$(after_step 'crash gpu-exited' 'WebView.Reload|CreateCoreWebView2|step ')" 'step wait'
+    check "the browser process's end: a new environment" \
+      matches "$(after_step 'crash browser-exited' 'CreateCoreWebView2|step ')" 'CreateCoreWebView2EnvironmentWithOptions'
+    check "and a new web view, from it" \
+      test "$(grep -c 'Environment.CreateCoreWebView2Controller$' "$log")" -eq 2 -a -z "$(grep 'refused' "$log")"
+    check "with the document scripts again, before it opens the page it showed" \
+      test "$(after_step 'crash browser-exited' 'AddScriptToExecuteOnDocumentCreated completed|WebView.Navigate' |
+        sed 's/.*WebView\.//')" = "AddScriptToExecuteOnDocumentCreated completed" -a \
+      -n "$(after_step 'crash browser-exited' 'WebView.Navigate http://quenlor.localhost/index.html$')"
+    check "the new web view answers the bridge" \
+      matches "$(answer_to 'invoke app:version {}')" 'status=200 .*body="[0-9.]+"'
+    check "and the channel" test -n "$(after_step 'message app:version {}' 'PostWebMessageAsJson \{"id":[0-9]+,"ok":true')"
+    check "the set-up hook ran once: one same-window link script" \
+      test "$(grep -c 'WebView.ExecuteScript bytes=359$' "$log")" -eq 1
+    check "and one startup update check" test "$(grep -c 'Checking for updates' <<<"$stderr_text")" -eq 1
+    check "no dialog" lacks ' dialog '
+    check "every WebView2 call and release on the UI thread" ui_thread_only
+    check "status 0 on close" test "$status" -eq 0
+    ;;
+  process-failure-repeated)
+    # A renderer that keeps hanging: reloaded twice, then the reader's own message, and the window
+    # closes (the reader with it).
+    export QUENLOR_WEBVIEW2_SESSION="crash render-unresponsive; wait 500; crash render-unresponsive; wait 500;
+      crash render-unresponsive; wait 5000; close"
+    run_reader 1366 768 96
+    check "reloaded after the first two failures" test "$(grep -c 'WebView.Reload' "$log")" -eq 2
+    keeps_failing="阅读器的网页显示组件接连出错，已停止重试，这个窗口将关闭。请重新打开阅读器；如果仍然出错，请重新安装 Microsoft Edge WebView2 运行时。 The reader's web view failed again and again, so the reader has stopped trying and closes this window. Open the reader again; if it still fails, reinstall the Microsoft Edge WebView2 Runtime."
+    check "the third within a minute: the reader's message, in Chinese and then in English" \
+      test "$(grep -m1 ' dialog title=' "$log" | sed 's/.* dialog //' | tr -s ' ')" = \
+      "title=Quenlor text=$keeps_failing buttons=OK"
+    check "not reloaded again" \
+      test -z "$(awk '/raise ProcessFailed/ {n++} n == 3 && /WebView.Reload/' "$log")"
+    check "the window closed after it" has 'Controller.Close'
+    check "said on standard error" matches "$stderr_text" 'keeps failing'
+    check "the reader ends with its window: status 0" test "$status" -eq 0
     ;;
   runtime-missing)
     export QUENLOR_WEBVIEW2_RUNTIME=missing QUENLOR_WEBVIEW2_SESSION=close

@@ -26,9 +26,10 @@ inline constexpr std::string_view kBridgeBase = "http://quenlor-ipc.localhost/";
 
 struct Window {
   std::string label;
-  std::string url;                // the start address
+  std::string url;                // where its web view opens: the start address, or the page shown before a crash
   std::string committed_address;  // of the document last committed; empty before the first
   std::uint64_t document = 0;     // the number of that document, unique in the run (0: none yet)
+  std::uint64_t environment = 0;  // the number of the environment its web view came from
   bool loaded = false;            // the first document has finished loading
   bool hidden = false;            // the web view is hidden while the window is minimised
   HWND hwnd = nullptr;
@@ -51,6 +52,7 @@ class ShellState {
   std::optional<ShellCore> core;  // made when run() starts
   Loader loader;
   ComPtr<ICoreWebView2Environment> environment;
+  std::uint64_t environment_number = 0;  // environments made so far (a new one after a browser crash)
   WindowRegistry<Window> windows;
   DWORD main_thread = 0;
   HWND message_window = nullptr;  // receives posted tasks
@@ -77,6 +79,10 @@ class ShellState {
 ShellState& state();
 AppPtr make_app_handle();
 
+// Makes the web-view environment over the user data folder into `environment`, trying again for
+// a few seconds; then `made`, or `failed` with the last error (main thread).
+void create_environment(std::function<void()> made, std::function<void(HRESULT)> failed);
+
 // The window classes and the task window (once, before the first window).
 Result<void> register_window_classes();
 // Runs `task` on the main thread through the task window; false when the loop is gone.
@@ -84,6 +90,10 @@ bool post_task(std::function<void()> task);
 
 // The web view of a window: settings, document scripts, hooks, the private schemes; navigates.
 void attach_web_view(Window& window, std::function<void(Result<void>)> done);
+
+// Recovers the window's web view when one of its processes fails: reloads, or makes it anew
+// (process_failure.cpp).
+void watch_process_failures(Window& window);
 
 // Hands the keyboard focus to the window's web view, so that keys reach the page.
 void give_focus_to_web_view(Window& window);

@@ -10,6 +10,8 @@
 //   message-without-token CMD ARGS the same without the token
 //   message-then-page CMD ARGS URL a channel message, and at once a new document at URL: the page
 //                                  navigated before its answer came
+//   crash KIND                     a process fails (process_failure.cpp: browser-exited, render-exited,
+//                                  render-unresponsive, frame-render-exited, gpu-exited)
 //   wait MS                        lets MS milliseconds pass
 //   new-window URL                 the page asks for a new window
 //   settle                         waits until every deferred request and dialog has been answered
@@ -26,6 +28,7 @@
 
 #include <cstdlib>
 #include <sstream>
+#include <utility>
 
 namespace webview2_double {
 namespace {
@@ -42,14 +45,9 @@ std::string origin_of(const std::wstring& uri) {
   return text.substr(0, text.find('/', scheme_end + 3));
 }
 
-// The session runs only while window "main"'s web view exists: closing is its last step.
-View& main_view() { return *views().front(); }
-HWND main_window() { return main_view().parent; }
-
 enum class Body { sent, lost };
 
-void invoke(const std::string& command, const std::string& args, bool with_origin, Body body) {
-  View& view = main_view();
+void invoke(View& view, const std::string& command, const std::string& args, bool with_origin, Body body) {
   PageRequest request;
   request.uri = L"http://quenlor-ipc.localhost/" + wide(command);
   request.method = L"POST";
@@ -61,9 +59,8 @@ void invoke(const std::string& command, const std::string& args, bool with_origi
 }
 
 // Each message's number is logged, so that a case can look for the answer to it.
-void message(const std::string& command, const std::string& args, bool with_token) {
+void message(View& view, const std::string& command, const std::string& args, bool with_token) {
   static int next_id = 0;
-  View& view = main_view();
   const std::string body = "{\"cmd\":\"" + command + "\",\"args\":" + args + "}";
   note("channel message id=%d", ++next_id);
   raise_web_message(view, wide(std::to_string(next_id) + " " + (with_token ? view.channel_token : "") + body));
@@ -130,22 +127,33 @@ bool run(const std::string& step) {
     return true;
   }
   note("step %s", step.c_str());
+  const std::string args = second.empty() ? "{}" : second;
+  // The steps of a page need the web view window "main" shows (none while it is made anew).
+  View* view = main_view();
+  const bool page_step = verb == "get" || verb == "page" || verb.starts_with("invoke") || verb.starts_with("message") ||
+                         verb == "new-window" || verb == "alert" || verb.starts_with("confirm") || verb == "crash";
+  if (page_step && !view) {
+    note("no web view for the step");
+    return true;
+  }
   if (verb == "get") {
     PageRequest request;
     request.uri = L"http://quenlor.localhost" + wide(first);
-    raise_resource_request(main_view(), request);
+    raise_resource_request(*view, request);
   } else if (verb == "page") {
-    commit_document(main_view(), wide(first));
+    commit_document(*view, wide(first));
   } else if (verb == "invoke" || verb == "invoke-without-origin" || verb == "invoke-without-body") {
-    invoke(first, second.empty() ? "{}" : second, verb != "invoke-without-origin",
+    invoke(*view, first, args, verb != "invoke-without-origin",
            verb == "invoke-without-body" ? Body::lost : Body::sent);
   } else if (verb == "message" || verb == "message-without-token") {
-    message(first, second.empty() ? "{}" : second, verb == "message");
+    message(*view, first, args, verb == "message");
   } else if (verb == "message-then-page") {
-    message(first, second.empty() ? "{}" : second, true);
-    commit_document(main_view(), wide(third));
+    message(*view, first, args, true);
+    commit_document(*view, wide(third));
+  } else if (verb == "crash") {
+    raise_process_failure(first);
   } else if (verb == "new-window") {
-    raise_new_window(main_view(), wide(first));
+    raise_new_window(*view, wide(first));
   } else if (verb == "focus-elsewhere") {
     focus_elsewhere();
   } else if (verb == "focus-back") {
@@ -154,7 +162,7 @@ bool run(const std::string& step) {
     move_by(std::atoi(first.c_str()), std::atoi(second.c_str()));
   } else if (verb == "alert" || verb == "confirm" || verb == "confirm-cancelled") {
     if (verb == "confirm-cancelled") cancel_next_dialog();
-    raise_script_dialog(main_view(), verb != "alert", wide(step.substr(step.find(' ') + 1)));
+    raise_script_dialog(*view, verb != "alert", wide(step.substr(step.find(' ') + 1)));
   } else if (verb == "resize") {
     SetWindowPos(main_window(), nullptr, 0, 0, std::atoi(first.c_str()), std::atoi(second.c_str()),
                  SWP_NOMOVE | SWP_NOZORDER);
@@ -174,8 +182,9 @@ bool run(const std::string& step) {
   return true;
 }
 
+// The session runs while window "main" is open: closing is its last step.
 void play() {
-  if (next_step >= steps.size() || views().empty()) return;
+  if (next_step >= steps.size() || !IsWindow(main_window())) return;
   if (run(steps[next_step])) ++next_step;
   post(play, 50);
 }
@@ -183,6 +192,8 @@ void play() {
 }  // namespace
 
 void start_session() {
+  static bool started = false;  // once: a web view made anew navigates again
+  if (std::exchange(started, true)) return;
   const char* text = std::getenv("QUENLOR_WEBVIEW2_SESSION");
   std::string all = text ? text : "";
   std::size_t start = 0;
