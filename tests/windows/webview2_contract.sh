@@ -197,6 +197,16 @@ case $case_name in
     printf '100 60 1000 640 0\n' >"$(placement_file)"
     run_reader 1920 1080 144
     check "a placement without its scaling reopens at its size" window_size 1000 640
+    # Moved to a monitor at 150 % (the system's WM_DPICHANGED) and closed there: kept with that
+    # scaling, and at 100 % it reopens at the size it had in logical pixels.
+    placement_file | xargs -r rm -f
+    export QUENLOR_WEBVIEW2_SESSION="resize 1000 640; dpi-change 144; geometry; close"
+    run_reader 1920 1080 96
+    check "told of a monitor at 150 %: the frame takes the size the system suggests" window_size 1500 960
+    check "kept with the scaling of that monitor" grep -qxE -- '-?[0-9]+ -?[0-9]+ 1500 960 [01] 144' "$(placement_file)"
+    export QUENLOR_WEBVIEW2_SESSION="geometry; close"
+    run_reader 1920 1080 96
+    check "reopened at 100 %: two thirds of those pixels" window_size 1000 640
     placement_file | xargs -r rm -f
     ;;
   process-failure)

@@ -37,6 +37,7 @@ struct Window {
   ComPtr<ICoreWebView2> view;
   std::vector<std::string> pending_scripts;  // asked for before the first document was there
   bool remember_placement = false;           // its placement is kept between runs
+  UINT dpi = 0;  // the scaling its frame is sized for: its monitor's when made, then each WM_DPICHANGED's
 };
 
 // A bridge request whose answer comes later: the event's arguments and deferral stay here, on

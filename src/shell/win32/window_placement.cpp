@@ -71,9 +71,10 @@ void save_placement(const Window& window) {
   const bool maximized =
       kept.showCmd == SW_SHOWMAXIMIZED || (kept.showCmd == SW_SHOWMINIMIZED && (kept.flags & WPF_RESTORETOMAXIMIZED));
   // The frame is in the physical pixels of the window's scaling.
+  const UINT dpi = window.dpi ? window.dpi : GetDpiForWindow(window.hwnd);
   const WindowPlacement placement{{frame.left + dx, frame.top + dy, frame.right - frame.left, frame.bottom - frame.top},
                                   maximized,
-                                  static_cast<int>(GetDpiForWindow(window.hwnd))};
+                                  static_cast<int>(dpi)};
   if (placement.frame.width <= 0) return;
   CreateDirectoryW(state().data_folder.c_str(), nullptr);
   // A failed write costs only the next start its placement: nothing for the reader to act on.

@@ -21,6 +21,8 @@
 //   move DX DY                     the reader's window moves
 //   resize WIDTH HEIGHT            the reader's window takes that outer size
 //   maximize                       the reader's window is maximised
+//   dpi-change DPI                 the reader's window reaches a monitor at DPI (WM_DPICHANGED, with
+//                                  its size scaled from the scaling it had)
 //   minimize, restore              the reader's window is minimised and restored
 //   geometry                       logs the window, its monitor's work area, DPI and state
 //   close                          closes every window of the reader
@@ -100,6 +102,22 @@ void move_by(int dx, int dy) {
   SetWindowPos(main_window(), nullptr, outer.left + dx, outer.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 
+// The scaling the window was last told of (its own until a dpi-change step).
+UINT window_dpi = 0;
+
+void dpi_change(UINT dpi) {
+  if (!window_dpi) window_dpi = GetDpiForWindow(main_window());
+  RECT outer{};
+  GetWindowRect(main_window(), &outer);
+  const auto scaled = [&](LONG length) {
+    return static_cast<LONG>(MulDiv(length, static_cast<int>(dpi), static_cast<int>(window_dpi)));
+  };
+  RECT suggested{outer.left, outer.top, outer.left + scaled(outer.right - outer.left),
+                 outer.top + scaled(outer.bottom - outer.top)};
+  window_dpi = dpi;
+  SendMessageW(main_window(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+}
+
 void close_all() {
   for (View* view : views())
     if (!view->closed && IsWindow(view->parent)) PostMessageW(view->parent, WM_CLOSE, 0, 0);
@@ -166,6 +184,8 @@ bool run(const std::string& step) {
   } else if (verb == "resize") {
     SetWindowPos(main_window(), nullptr, 0, 0, std::atoi(first.c_str()), std::atoi(second.c_str()),
                  SWP_NOMOVE | SWP_NOZORDER);
+  } else if (verb == "dpi-change") {
+    dpi_change(static_cast<UINT>(std::atoi(first.c_str())));
   } else if (verb == "maximize") {
     ShowWindow(main_window(), SW_MAXIMIZE);
   } else if (verb == "minimize") {
