@@ -5,7 +5,8 @@
 # status. The prefix is the tests' own, because the cases change its screen scaling (LogPixels).
 #   webview2_contract.sh <wine-run> <quenlor.exe> <stand-in WebView2Loader.dll> <prefix> <case>
 # Cases: session, geometry (five screens and scalings), placement (kept between runs),
-# runtime-missing, creation-retry, creation-fails.
+# process-failure, process-failure-repeated (a crashed or hung web view), runtime-missing,
+# creation-retry, creation-fails.
 set -uo pipefail
 wine_run=$1
 exe=$2
@@ -99,10 +100,13 @@ case $case_name in
   session)
     export QUENLOR_WEBVIEW2_SESSION="get /static/themes/o/js/book.js; invoke app:version {};
       message app:version {}; invoke-without-origin app:version {}; message-without-token app:version {};
+      invoke-without-body app:version {};
       invoke open_url {\"url\":\"https://outside.example/\"}; settle;
       alert The copy is saved; settle; confirm Install now?; settle; confirm-cancelled Install later?; settle;
       invoke window:set_theme {\"theme\":\"dark\"}; invoke window:set_theme {\"theme\":\"light\"};
       page https://outside.example/; invoke app:version {}; message app:version {};
+      page http://quenlor.localhost/index.html;
+      message-then-page open_url {\"url\":\"https://outside.example/\"} http://quenlor.localhost/index.html; wait 1000;
       new-window https://outside.example/other; close"
     run_reader 1920 1080 144
     check "the home page answered from the store as HTML" \
@@ -124,6 +128,8 @@ case $case_name in
     check "a site page's channel message answered" has 'PostWebMessageAsJson \{"id":1,"ok":true,"text":"\\"[0-9.]+\\""\}'
     check "a request without Origin refused without CORS headers, so the page falls back to the channel" \
       matches "$(answer_to 'invoke-without-origin app:version {}')" 'status=403 .*allow-origin=- '
+    check "a request that lost its body refused as one without Origin: the page falls back to the channel" \
+      matches "$(answer_to 'invoke-without-body app:version {}')" 'status=403 .*allow-origin=- bytes=0 '
     check "a channel message without the run's token refused" has 'PostWebMessageAsJson \{"error":"[^"]+","id":2,"ok":false\}|"id":2,"ok":false'
     check "open_url answered from a worker through a deferral completed on the UI thread" \
       before 'WebResourceRequestedEventArgs.GetDeferral' 'ui [0-9]+ Deferral.Complete'
@@ -131,6 +137,9 @@ case $case_name in
     check "an outside page's invoke refused, its answer readable by the site origin alone" \
       matches "$(answer_to 'page https://outside.example/')" 'status=400 .*allow-origin=http://quenlor.localhost '
     check "an outside page's channel message gets no answer" lacks '"id":3'
+    left=$(after_step 'message-then-page' 'channel message id=' | sed 's/.*id=//')
+    check "a call whose document was replaced before the answer: nothing posted into the next document" \
+      test -n "$left" -a -z "$(grep -E "PostWebMessageAsJson .*\"id\":$left[,}]" "$log")"
     check "the web engine's own script dialogs off" has 'Settings.put_AreDefaultScriptDialogsEnabled 0'
     check "an alert: the program's dialog, titled Quenlor, with only 确定" \
       has ' dialog title=Quenlor text=The copy is saved buttons=确定$'
@@ -176,8 +185,8 @@ case $case_name in
     export QUENLOR_WEBVIEW2_SESSION="geometry; maximize; close"
     run_reader 1920 1080 96
     check "the window reopens where it was closed, at its size ($moved)" test "$(window_rect 1)" = "$moved"
-    check "the placement kept as one line of text" \
-      grep -qxE -- '-?[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ 1' "$(placement_file)"
+    check "the placement kept as one line of text, with the scaling it was measured at" \
+      grep -qxE -- '-?[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ 1 96' "$(placement_file)"
     export QUENLOR_WEBVIEW2_SESSION="geometry; restore; geometry; move 700 400; close"
     run_reader 1920 1080 96
     check "closed maximised: reopens maximised" grep -q 'geometry window=.* maximized=1' "$log"
@@ -187,15 +196,84 @@ case $case_name in
     check "closed partly off a larger screen: reopens inside the smaller one's work area" window_inside_work_area 96
     check "at the size it was closed at" window_size 1000 640
     check "status 0 on close" test "$status" -eq 0
+    # The screen's scaling changed since: the window keeps its size in logical pixels.
+    run_reader 1920 1080 144
+    check "closed at 100 %, reopened at 150 %: one and a half times the pixels" window_size 1500 960
+    check "kept with the new scaling" grep -qxE -- '-?[0-9]+ -?[0-9]+ 1500 960 [01] 144' "$(placement_file)"
+    # A placement written before the scaling was kept reopens as it was.
+    printf '100 60 1000 640 0\n' >"$(placement_file)"
+    run_reader 1920 1080 144
+    check "a placement without its scaling reopens at its size" window_size 1000 640
+    # Moved to a monitor at 150 % (the system's WM_DPICHANGED) and closed there: kept with that
+    # scaling, and at 100 % it reopens at the size it had in logical pixels.
     placement_file | xargs -r rm -f
+    export QUENLOR_WEBVIEW2_SESSION="resize 1000 640; dpi-change 144; geometry; close"
+    run_reader 1920 1080 96
+    check "told of a monitor at 150 %: the frame takes the size the system suggests" window_size 1500 960
+    check "kept with the scaling of that monitor" grep -qxE -- '-?[0-9]+ -?[0-9]+ 1500 960 [01] 144' "$(placement_file)"
+    export QUENLOR_WEBVIEW2_SESSION="geometry; close"
+    run_reader 1920 1080 96
+    check "reopened at 100 %: two thirds of those pixels" window_size 1000 640
+    placement_file | xargs -r rm -f
+    ;;
+  process-failure)
+    # A renderer that ended is reloaded; the GPU process's end is WebView2's own business; the
+    # browser process's end closes the web view, which is made anew (from a new environment)
+    # at the page it showed, without the start's once-only work.
+    export QUENLOR_WEBVIEW2_SESSION="page http://quenlor.localhost/index.html; crash render-exited; wait 500;
+      crash gpu-exited; wait 500; crash browser-exited; wait 2000; invoke app:version {}; message app:version {}; close"
+    run_reader 1366 768 96
+    check "a renderer's end: the page reloaded" \
+      matches "$(after_step 'crash render-exited' 'WebView.Reload|step ')" 'WebView.Reload http://quenlor.localhost/index.html'
+    check "the GPU process's end: neither reloaded nor made anew" \
+      matches "$(after_step 'crash gpu-exited' 'WebView.Reload|CreateCoreWebView2|step ')" 'step wait'
+    check "the browser process's end: a new environment" \
+      matches "$(after_step 'crash browser-exited' 'CreateCoreWebView2|step ')" 'CreateCoreWebView2EnvironmentWithOptions'
+    check "and a new web view, from it" \
+      test "$(grep -c 'Environment.CreateCoreWebView2Controller$' "$log")" -eq 2 -a -z "$(grep 'refused' "$log")"
+    check "with the document scripts again, before it opens the page it showed" \
+      test "$(after_step 'crash browser-exited' 'AddScriptToExecuteOnDocumentCreated completed|WebView.Navigate' |
+        sed 's/.*WebView\.//')" = "AddScriptToExecuteOnDocumentCreated completed" -a \
+      -n "$(after_step 'crash browser-exited' 'WebView.Navigate http://quenlor.localhost/index.html$')"
+    check "the new web view answers the bridge" \
+      matches "$(answer_to 'invoke app:version {}')" 'status=200 .*body="[0-9.]+"'
+    check "and the channel" test -n "$(after_step 'message app:version {}' 'PostWebMessageAsJson \{"id":[0-9]+,"ok":true')"
+    check "the set-up hook ran once: one same-window link script" \
+      test "$(grep -c 'WebView.ExecuteScript bytes=359$' "$log")" -eq 1
+    check "and one startup update check" test "$(grep -c 'Checking for updates' <<<"$stderr_text")" -eq 1
+    check "no dialog" lacks ' dialog '
+    check "every WebView2 call and release on the UI thread" ui_thread_only
+    check "status 0 on close" test "$status" -eq 0
+    ;;
+  process-failure-repeated)
+    # A renderer that keeps hanging: reloaded twice, then the reader's own message, and the window
+    # closes (the reader with it).
+    export QUENLOR_WEBVIEW2_SESSION="crash render-unresponsive; wait 500; crash render-unresponsive; wait 500;
+      crash render-unresponsive; wait 5000; close"
+    run_reader 1366 768 96
+    check "reloaded after the first two failures" test "$(grep -c 'WebView.Reload' "$log")" -eq 2
+    keeps_failing="阅读器的网页显示组件接连出错，已停止重试，这个窗口将关闭。请重新打开阅读器；如果仍然出错，请重新安装 Microsoft Edge WebView2 运行时。 The reader's web view failed again and again, so the reader has stopped trying and closes this window. Open the reader again; if it still fails, reinstall the Microsoft Edge WebView2 Runtime."
+    check "the third within a minute: the reader's message, in Chinese and then in English" \
+      test "$(grep -m1 ' dialog title=' "$log" | sed 's/.* dialog //' | tr -s ' ')" = \
+      "title=Quenlor text=$keeps_failing buttons=OK"
+    check "not reloaded again" \
+      test -z "$(awk '/raise ProcessFailed/ {n++} n == 3 && /WebView.Reload/' "$log")"
+    check "the window closed after it" has 'Controller.Close'
+    check "said on standard error" matches "$stderr_text" 'keeps failing'
+    check "the reader ends with its window: status 0" test "$status" -eq 0
     ;;
   runtime-missing)
     export QUENLOR_WEBVIEW2_RUNTIME=missing QUENLOR_WEBVIEW2_SESSION=close
     run_reader 1366 768 96
     check "status 101" test "$status" -eq 101
     check "the reason on standard error" matches "$stderr_text" 'WebView2 Runtime is not installed'
-    check "the reason in a dialog, with where to get the runtime" \
-      has 'dialog title=.* text=.*WebView2 Runtime.*https://go.microsoft.com/fwlink/p/\?LinkId=2124703'
+    # The dialog's text, its line breaks read as blanks: Chinese first, then English, each
+    # followed by where to get the runtime.
+    runtime_address=https://go.microsoft.com/fwlink/p/?LinkId=2124703
+    runtime_missing="这台电脑没有安装 Microsoft Edge WebView2 运行时，阅读器无法打开。请从下面的地址下载安装，然后重新打开阅读器： $runtime_address The Microsoft Edge WebView2 Runtime is not installed on this computer, so the reader cannot open. Install it from the address below, then open the reader again: $runtime_address"
+    check "the reason in a dialog titled Quenlor, in Chinese and then in English, with where to get the runtime" \
+      test "$(grep -m1 ' dialog title=' "$log" | sed 's/.* dialog //' | tr -s ' ')" = \
+      "title=Quenlor text=$runtime_missing buttons=OK"
     check "no environment asked for" lacks 'CreateCoreWebView2EnvironmentWithOptions'
     ;;
   creation-retry)

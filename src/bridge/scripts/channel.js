@@ -14,10 +14,13 @@
     postMessage = function (text) { return post(token + String(text)); };
   } else if (webview) {
     // WebView2's channel has no replies: each message carries a number, and the shell answers
-    // with a message {id, ok, text | error} naming it.
+    // with a message {id, ok, text | error} naming it. Each document starts its numbers at a
+    // random place (below 2^48: at most 15 digits, exact in a number), so that an answer meant
+    // for a call of the document before it, whose window has navigated since, names none of its
+    // own calls.
     var send = webview.postMessage.bind(webview);
     var waiting = new Map();
-    var last = 0;
+    var last = window.crypto.getRandomValues(new Uint32Array(1))[0] * 0x10000;
     webview.addEventListener('message', function (event) {
       var reply = event.data;
       var settle = reply && typeof reply === 'object' ? waiting.get(reply.id) : undefined;

@@ -66,6 +66,21 @@ std::string header(ICoreWebView2WebResourceRequest* request, const wchar_t* name
   return value ? narrow(value.get()) : std::string();
 }
 
+// The answer that sends the page to the message channel: without Access-Control-Allow-Origin the
+// page's fetch() fails as a network error, and it sends the same call over the channel, which
+// knows its sender and carries its words.
+void refer_to_channel(ICoreWebView2WebResourceRequestedEventArgs* args) {
+  respond(args, 403, {{"Content-Type", "text/plain; charset=utf-8"}, {"Cache-Control", "no-store"}}, site::Bytes());
+}
+
+// The request says it carries a body: a length other than zero, or a POST with a content type
+// (the page's own calls always send one, "{}" at the least).
+bool declares_body(ICoreWebView2WebResourceRequest* request, const std::string& method) {
+  const std::string length = header(request, L"Content-Length");
+  if (!length.empty() && length.find_first_not_of('0') != std::string::npos) return true;
+  return method == "POST" && !header(request, L"Content-Type").empty();
+}
+
 std::string json_text(const nlohmann::ordered_json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
@@ -97,10 +112,12 @@ bridge::Responder scheme_responder(ICoreWebView2WebResourceRequestedEventArgs* a
 }
 
 // The channel's answer to message `id`: {"id", "ok", and "text" (the value as JSON) or "error"},
-// posted only while the window shows a site document, so that no other page reads it.
-void reply_on_channel(const std::string& label, std::uint64_t id, const Answer& outcome) {
+// posted only while the window still shows the site document that sent it (`document`): the
+// numbers are the page's own, and a document that replaced the sender must not take its answer
+// for one of its own calls, nor any other page read it.
+void reply_on_channel(const std::string& label, std::uint64_t document, std::uint64_t id, const Answer& outcome) {
   Window* window = state().windows.find(label);
-  if (!window || !window->view) return;
+  if (!window || !window->view || window->document != document) return;
   const auto source = co_task_text([window](wchar_t** out) { return window->view->get_Source(out); });
   if (!source || !state().core->is_site_address(narrow(source.get()))) return;
   nlohmann::json reply = {{"id", id}, {"ok", outcome.ok()}};
@@ -118,22 +135,29 @@ void reply_on_channel(const std::string& label, std::uint64_t id, const Answer& 
 void on_bridge_request(ICoreWebView2* view, ICoreWebView2WebResourceRequestedEventArgs* args,
                        ICoreWebView2WebResourceRequest* request, const std::string& uri) {
   auto& shell = state();
+  // The intercepted request does not always carry the Origin the caller check needs.
   const std::string origin = header(request, L"Origin");
-  if (origin.empty()) {
-    // The intercepted request does not always carry the Origin the caller check needs. An answer
-    // without Access-Control-Allow-Origin fails the page's fetch() as a network error, and the
-    // page sends the same call over the message channel, which knows its sender.
-    return respond(args, 403, {{"Content-Type", "text/plain; charset=utf-8"}, {"Cache-Control", "no-store"}},
-                   site::Bytes());
-  }
+  if (origin.empty()) return refer_to_channel(args);
   const std::string& allow_origin = shell.core->allowed_origin();
   const auto method = co_task_text([request](wchar_t** out) { return request->get_Method(out); });
   const std::string method_text = method ? narrow(method.get()) : "";
   const Window* window = shell.find(view);
-  const auto refusal = shell.core->accept(
-      {method_text, uri, origin, window ? &window->label : nullptr,
-       window ? std::string_view(window->committed_address) : std::string_view()},
-      [request] { return read_body(request); }, [args, &allow_origin] { return scheme_responder(args, allow_origin); });
+  // WebView2 may hand over a POST without the body it sent: such a call goes over the channel
+  // too, never run as if it had no arguments.
+  bool body_lost = false;
+  const auto read_whole_body = [request, &method_text, &body_lost]() -> Result<std::string> {
+    auto body = read_body(request);
+    if (body.ok() && body.value().empty() && declares_body(request, method_text)) {
+      body_lost = true;
+      return Failure{"the request arrived without its body"};
+    }
+    return body;
+  };
+  const auto refusal =
+      shell.core->accept({method_text, uri, origin, window ? &window->label : nullptr,
+                          window ? std::string_view(window->committed_address) : std::string_view()},
+                         read_whole_body, [args, &allow_origin] { return scheme_responder(args, allow_origin); });
+  if (body_lost) return refer_to_channel(args);
   if (refusal) answer(args, allow_origin, refusal->status, "text/plain; charset=utf-8", refusal->text);
 }
 
@@ -153,13 +177,15 @@ void on_channel_message(ICoreWebView2* view, ICoreWebView2WebMessageReceivedEven
   }
   const std::uint64_t id = std::stoull(text.substr(0, space));
   const std::string label = window->label;
+  const std::uint64_t document = window->document;
   // The sending document, not the one the window shows now, must be a site page.
   if (!shell.core->is_site_address(narrow(source.get()))) {
-    return reply_on_channel(label, id, Failure{"the message channel refused the message"});
+    return reply_on_channel(label, document, id, Failure{"the message channel refused the message"});
   }
   shell.core->accept_message(
-      label, std::string_view(text).substr(space + 1), bridge::Responder([label, id](Answer outcome) {
-        on_main_thread([label, id, outcome = std::move(outcome)] { reply_on_channel(label, id, outcome); });
+      label, std::string_view(text).substr(space + 1), bridge::Responder([label, document, id](Answer outcome) {
+        on_main_thread(
+            [label, document, id, outcome = std::move(outcome)] { reply_on_channel(label, document, id, outcome); });
       }));
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/win32/utf16.hpp"
 #include "shell/win32/com.hpp"
+#include "util/user_texts.hpp"
 
 namespace quenlor::shell::win32 {
 
@@ -22,9 +23,9 @@ Result<Loader> load_webview2() {
   }
   // The system-wide runtime (the configuration's runtime mode): no private runtime folder.
   if (!platform::win32::co_task_text([&loader](wchar_t** out) { return loader.runtime_version(nullptr, out); })) {
-    return Failure{
-        std::string("the Microsoft Edge WebView2 Runtime is not installed on this computer; install it from ") +
-        kRuntimeDownload + " and start the reader again"};
+    const std::string address(kRuntimeDownload);
+    return Failure{std::string(texts::kRuntimeMissingChinese) + "\n" + address + "\n\n" +
+                   std::string(texts::kRuntimeMissingEnglish) + "\n" + address};
   }
   return loader;
 }

@@ -13,37 +13,14 @@ namespace quenlor::shell {
 namespace win32 {
 namespace {
 
-using EnvironmentCreated =
-    Handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
-            IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT, ICoreWebView2Environment*>;
-
-// Right after an update the old browser processes may still be ending and refuse a new
-// environment for a moment: creation is tried again for this long before the reader gives up.
-constexpr ULONGLONG kCreationPatienceMs = 5000;
-constexpr UINT kCreationRetryMs = 500;
-
 void fatal(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
   state().core->app()->exit(101);
 }
 
-struct EnvironmentStart {
-  std::wstring user_data_folder;
-  ULONGLONG give_up_at = 0;
-};
-EnvironmentStart environment_start;
-
 void create_start_windows(std::shared_ptr<const std::vector<WindowOptions>> windows, std::size_t next);
-void start_environment();
 
 void environment_failed(HRESULT result) {
-  if (GetTickCount64() < environment_start.give_up_at) {
-    SetTimer(nullptr, 0, kCreationRetryMs, [](HWND, UINT, UINT_PTR timer, DWORD) {
-      KillTimer(nullptr, timer);
-      start_environment();
-    });
-    return;
-  }
   auto& shell = state();
   const int status = refuse_start(
       shell.core->context().package.name,
@@ -51,23 +28,6 @@ void environment_failed(HRESULT result) {
           "; if this persists, install the Microsoft Edge WebView2 Runtime from " + kRuntimeDownload +
           " and start the reader again");
   shell.core->app()->exit(status);
-}
-
-void start_environment() {
-  const HRESULT started = with_handler<EnvironmentCreated>(
-      [](HRESULT result, ICoreWebView2Environment* environment) {
-        if (FAILED(result) || !environment) {
-          environment_failed(FAILED(result) ? result : E_POINTER);
-          return S_OK;
-        }
-        state().environment = ComPtr<ICoreWebView2Environment>::retain(environment);
-        create_start_windows(std::make_shared<const std::vector<WindowOptions>>(state().core->start_windows()), 0);
-        return S_OK;
-      },
-      [](auto* handler) {
-        return state().loader.create_environment(nullptr, environment_start.user_data_folder.c_str(), nullptr, handler);
-      });
-  if (FAILED(started)) environment_failed(started);
 }
 
 BackendFacts webview2_facts() {
@@ -93,7 +53,9 @@ Result<std::wstring> user_data_folder(const std::string& identifier) {
 }
 
 // Creates the configured windows one after another (each web view is made asynchronously),
-// then calls the set-up hook.
+// then calls the set-up hook: the work done once per start, reached from run() alone. A web
+// view made anew after a crash (process_failure.cpp) goes through attach_web_view and never
+// comes here.
 void create_start_windows(std::shared_ptr<const std::vector<WindowOptions>> windows, std::size_t next) {
   auto& shell = state();
   if (next == windows->size()) {
@@ -128,10 +90,12 @@ int run(Application application) {
   if (!folder.ok()) return refuse_start(title, folder.error().message);
   shell.core.emplace(std::move(application), make_app_handle(), webview2_facts());
 
-  environment_start.user_data_folder = folder.value();
   shell.data_folder = folder.value();
-  environment_start.give_up_at = GetTickCount64() + kCreationPatienceMs;
-  start_environment();
+  create_environment(
+      [] {
+        create_start_windows(std::make_shared<const std::vector<WindowOptions>>(state().core->start_windows()), 0);
+      },
+      environment_failed);
 
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {

@@ -26,8 +26,10 @@ inline constexpr std::string_view kBridgeBase = "http://quenlor-ipc.localhost/";
 
 struct Window {
   std::string label;
-  std::string url;                // the start address
+  std::string url;                // where its web view opens: the start address, or the page shown before a crash
   std::string committed_address;  // of the document last committed; empty before the first
+  std::uint64_t document = 0;     // the number of that document, unique in the run (0: none yet)
+  std::uint64_t environment = 0;  // the number of the environment its web view came from
   bool loaded = false;            // the first document has finished loading
   bool hidden = false;            // the web view is hidden while the window is minimised
   HWND hwnd = nullptr;
@@ -35,6 +37,7 @@ struct Window {
   ComPtr<ICoreWebView2> view;
   std::vector<std::string> pending_scripts;  // asked for before the first document was there
   bool remember_placement = false;           // its placement is kept between runs
+  UINT dpi = 0;  // the scaling its frame is sized for: its monitor's when made, then each WM_DPICHANGED's
 };
 
 // A bridge request whose answer comes later: the event's arguments and deferral stay here, on
@@ -50,6 +53,7 @@ class ShellState {
   std::optional<ShellCore> core;  // made when run() starts
   Loader loader;
   ComPtr<ICoreWebView2Environment> environment;
+  std::uint64_t environment_number = 0;  // environments made so far (a new one after a browser crash)
   WindowRegistry<Window> windows;
   DWORD main_thread = 0;
   HWND message_window = nullptr;  // receives posted tasks
@@ -57,6 +61,7 @@ class ShellState {
   bool ending = false;            // the clean-up step runs: closing windows no longer ends the loop
   std::map<std::uint64_t, PendingRequest> pending_requests;
   std::uint64_t next_request = 0;
+  std::uint64_t documents = 0;  // documents committed in every window so far
 
   Window* find(HWND hwnd);
   Window* find(ICoreWebView2* view);
@@ -75,6 +80,10 @@ class ShellState {
 ShellState& state();
 AppPtr make_app_handle();
 
+// Makes the web-view environment over the user data folder into `environment`, trying again for
+// a few seconds; then `made`, or `failed` with the last error (main thread).
+void create_environment(std::function<void()> made, std::function<void(HRESULT)> failed);
+
 // The window classes and the task window (once, before the first window).
 Result<void> register_window_classes();
 // Runs `task` on the main thread through the task window; false when the loop is gone.
@@ -82,6 +91,10 @@ bool post_task(std::function<void()> task);
 
 // The web view of a window: settings, document scripts, hooks, the private schemes; navigates.
 void attach_web_view(Window& window, std::function<void(Result<void>)> done);
+
+// Recovers the window's web view when one of its processes fails: reloads, or makes it anew
+// (process_failure.cpp).
+void watch_process_failures(Window& window);
 
 // Hands the keyboard focus to the window's web view, so that keys reach the page.
 void give_focus_to_web_view(Window& window);

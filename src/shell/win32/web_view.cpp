@@ -60,6 +60,7 @@ void track_committed_document(Window& window) {
         BOOL error_page = FALSE;
         const bool known = SUCCEEDED(args->get_IsErrorPage(&error_page));
         target->committed_address = known && !error_page ? source_of(view) : std::string(kErrorPage);
+        target->document = ++state().documents;  // the channel's answers to the last one are dropped
         return S_OK;
       },
       [&](auto* handler) { return window.view->add_ContentLoading(handler, &token); });
@@ -93,6 +94,7 @@ Result<void> configure(Window& window) {
   }
 
   track_committed_document(window);
+  watch_process_failures(window);
   for (const auto& base : {std::string(kSiteOrigin) + "/", std::string(kBridgeBase)}) {
     const std::wstring text = widen(base + "*");
     // All request sources where the web view tells them apart (workers included).
@@ -196,7 +198,10 @@ void attach_web_view(Window& window, std::function<void(Result<void>)> done) {
         register_document_scripts_then_navigate(*target, shared_done);
         return S_OK;
       },
-      [&](auto* handler) { return state().environment->CreateCoreWebView2Controller(window.hwnd, handler); });
+      [&](auto* handler) {
+        window.environment = state().environment_number;
+        return state().environment->CreateCoreWebView2Controller(window.hwnd, handler);
+      });
   if (FAILED(started))
     (*shared_done)(
         Failure{"cannot create the web view: " + platform::win32::error_text(static_cast<unsigned long>(started))});

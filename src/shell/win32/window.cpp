@@ -58,7 +58,9 @@ LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM
       }
       return DefWindowProcW(hwnd, message, wparam, lparam);
     case WM_DPICHANGED: {
-      // Per-monitor awareness: take the size the system suggests for the new monitor.
+      // Per-monitor awareness: take the size the system suggests for the new monitor, and keep
+      // the scaling the frame is now measured at with its placement.
+      if (Window* window = shell.find(hwnd)) window->dpi = LOWORD(wparam);
       const auto* suggested = reinterpret_cast<const RECT*>(lparam);
       SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                    suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -187,6 +189,7 @@ void ShellState::create_window(const WindowOptions& options, std::function<void(
                       outer.width, outer.height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!window->hwnd) return done(Failure{"cannot create the window: " + platform::win32::error_text(GetLastError())});
   window->remember_placement = options.remember_placement;
+  window->dpi = GetDpiForWindow(window->hwnd);
   if (options.visible) ShowWindow(window->hwnd, maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
   Window& stored = windows.add(std::move(window));
   attach_web_view(stored, std::move(done));

@@ -1,9 +1,12 @@
-// Window placement kept between runs: a remembered window opens where it was closed, fitted to
-// the work area of the monitor it was on, and its placement is written to the program's data
-// folder when it closes.
+// Window placement kept between runs: a remembered window opens where it was closed, at the
+// size it had in logical pixels (the frame is kept in physical pixels with the scaling it was
+// measured at), fitted to the work area of the monitor it was on, and its placement is written
+// to the program's data folder when it closes.
 #include "shell/core/window_placement.hpp"
 #include "platform/win32/utf16.hpp"
 #include "shell/win32/shell_state.hpp"
+
+#include <shellscalingapi.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,14 +19,26 @@ std::wstring placement_file(const Window& window) {
   return state().data_folder + L"\\window-" + platform::win32::widen(window.label);
 }
 
-ScreenRect work_area_near(const ScreenRect& frame) {
+// The monitor the window was mostly on, or the nearest one when that monitor is gone.
+HMONITOR monitor_near(const ScreenRect& frame) {
   const RECT rect{frame.x, frame.y, frame.x + frame.width, frame.y + frame.height};
-  // The monitor the window was mostly on, or the nearest one when that monitor is gone.
+  return MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST);
+}
+
+ScreenRect work_area_of(HMONITOR monitor) {
   MONITORINFO info{};
   info.cbSize = sizeof info;
-  if (!GetMonitorInfoW(MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST), &info)) return {};
+  if (!GetMonitorInfoW(monitor, &info)) return {};
   const RECT& work = info.rcWork;
   return {work.left, work.top, work.right - work.left, work.bottom - work.top};
+}
+
+// The monitor's scaling now (0 when the system does not tell).
+int dpi_of(HMONITOR monitor) {
+  UINT dpi_x = 0;
+  UINT dpi_y = 0;
+  if (FAILED(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpi_x, &dpi_y))) return 0;
+  return static_cast<int>(dpi_x);
 }
 
 }  // namespace
@@ -36,7 +51,8 @@ std::optional<WindowPlacement> saved_placement(const Window& window) {
   text << file.rdbuf();
   const auto saved = parse_placement(text.str());
   if (!saved) return std::nullopt;
-  return fit_placement(*saved, work_area_near(saved->frame));
+  HMONITOR monitor = monitor_near(saved->frame);
+  return fit_placement(scale_placement(*saved, dpi_of(monitor)), work_area_of(monitor));
 }
 
 void save_placement(const Window& window) {
@@ -54,8 +70,11 @@ void save_placement(const Window& window) {
   const int dy = info.rcWork.top - info.rcMonitor.top;
   const bool maximized =
       kept.showCmd == SW_SHOWMAXIMIZED || (kept.showCmd == SW_SHOWMINIMIZED && (kept.flags & WPF_RESTORETOMAXIMIZED));
+  // The frame is in the physical pixels of the window's scaling.
+  const UINT dpi = window.dpi ? window.dpi : GetDpiForWindow(window.hwnd);
   const WindowPlacement placement{{frame.left + dx, frame.top + dy, frame.right - frame.left, frame.bottom - frame.top},
-                                  maximized};
+                                  maximized,
+                                  static_cast<int>(dpi)};
   if (placement.frame.width <= 0) return;
   CreateDirectoryW(state().data_folder.c_str(), nullptr);
   // A failed write costs only the next start its placement: nothing for the reader to act on.

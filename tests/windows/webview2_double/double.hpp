@@ -33,6 +33,7 @@ struct View : Object {
   Handlers<ICoreWebView2NavigationCompletedEventHandler> navigation_completed;
   Handlers<ICoreWebView2WebMessageReceivedEventHandler> message_received;
   Handlers<ICoreWebView2ScriptDialogOpeningEventHandler> script_dialog_opening;
+  Handlers<ICoreWebView2ProcessFailedEventHandler> process_failed;
 };
 
 // Runs `task` later on the UI thread, after `delay_ms`, from the program's own message loop.
@@ -41,6 +42,15 @@ void post(std::function<void()> task, UINT delay_ms = 0);
 // The web views in the order they were made (the first is window "main"'s).
 std::vector<View*>& views();
 Controller* make_controller(HWND parent);
+// Window "main" (the window of the first web view) and its web view that is not closed, if any.
+HWND main_window();
+View* main_view();
+
+// The browser process's ends so far: an environment made before the last one can make no web view.
+int& browser_process_ends();
+// A process failure the runtime reports (QUENLOR_WEBVIEW2_SESSION's crash step): "browser-exited",
+// "render-exited", "render-unresponsive", "frame-render-exited" or "gpu-exited".
+void raise_process_failure(const std::string& kind);
 
 // A web resource request as the web view raises it; logs the answer once the program gives it
 // (at once, or when it completes the deferral it took). Returns the request's number.

@@ -16,7 +16,11 @@ constexpr UINT kRunTask = WM_APP + 7;
 HWND task_window = nullptr;
 int creation_failures_left = -1;
 
-struct Environment : Object {};
+// An environment serves the browser process it was made with: once that has ended (a crash
+// step), it makes no web view.
+struct Environment : Object {
+  int browser = 0;  // browser_process_ends() when it was made
+};
 
 LRESULT CALLBACK task_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == kRunTask || message == WM_TIMER) {
@@ -111,9 +115,13 @@ namespace {
 const ICoreWebView2EnvironmentVtbl& environment_table() {
   static const auto table = [] {
     auto t = base_table<ICoreWebView2EnvironmentVtbl>();
-    t.CreateCoreWebView2Controller = [](ICoreWebView2Environment*, HWND parent,
+    t.CreateCoreWebView2Controller = [](ICoreWebView2Environment* iface, HWND parent,
                                         ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) -> HRESULT {
       note("Environment.CreateCoreWebView2Controller");
+      if (self<Environment>(iface)->browser != browser_process_ends()) {
+        note("Environment.CreateCoreWebView2Controller refused: its browser process has ended");
+        return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+      }
       handler->lpVtbl->AddRef(handler);
       post([parent, handler] {
         Controller* controller = make_controller(parent);
@@ -179,6 +187,7 @@ STDAPI CreateCoreWebView2EnvironmentWithOptions(PCWSTR, PCWSTR user_data_folder,
   post([handler] {
     static const auto& table = environment_table();
     auto* environment = make_object<Environment>(table, "Environment", {&IID_ICoreWebView2Environment});
+    environment->browser = browser_process_ends();
     note("environment created");
     handler->lpVtbl->Invoke(handler, S_OK, as<ICoreWebView2Environment>(environment));
     handler->lpVtbl->Release(handler);

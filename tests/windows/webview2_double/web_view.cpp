@@ -137,6 +137,24 @@ bool intercepted(const View& view, const std::wstring& uri) {
   return false;
 }
 
+// A navigation: the page asked of the program when its address is intercepted, then committed.
+// Window "main"'s first one starts the session.
+void load_later(View& view, const std::wstring& uri) {
+  object_add_ref(&view);
+  post([view = &view, target = uri] {
+    if (!view->closed) {
+      if (intercepted(*view, target)) {
+        PageRequest request;
+        request.uri = target;
+        raise_resource_request(*view, request);
+      }
+      commit_document(*view, target);
+      if (++view->navigations == 1 && view->parent == main_window()) start_session();
+    }
+    object_release(view);
+  });
+}
+
 // The web view answers as ICoreWebView2_13 too, for its profile: the table is the first
 // interface's, then the later versions' slots, all unimplemented but the profile's getter.
 struct ViewTable {
@@ -174,21 +192,15 @@ const ViewTable& view_table() {
       return S_OK;
     };
     t.v.Navigate = [](ICoreWebView2* iface, LPCWSTR uri) -> HRESULT {
-      auto* view = self<View>(iface);
       note("WebView.Navigate %s", utf8(uri).c_str());
-      object_add_ref(view);
-      post([view, target = std::wstring(uri)] {
-        if (!view->closed) {
-          if (intercepted(*view, target)) {
-            PageRequest request;
-            request.uri = target;
-            raise_resource_request(*view, request);
-          }
-          commit_document(*view, target);
-          if (++view->navigations == 1 && view == views().front()) start_session();
-        }
-        object_release(view);
-      });
+      load_later(*self<View>(iface), uri);
+      return S_OK;
+    };
+    // A reload loads the document the view shows again, as a navigation to it.
+    t.v.Reload = [](ICoreWebView2* iface) -> HRESULT {
+      auto* view = self<View>(iface);
+      note("WebView.Reload %s", utf8(view->source.c_str()).c_str());
+      load_later(*view, view->source);
       return S_OK;
     };
     t.v.AddScriptToExecuteOnDocumentCreated =
@@ -245,6 +257,7 @@ const ViewTable& view_table() {
     t.v.add_NavigationCompleted = &Registration<&View::navigation_completed>::add;
     t.v.add_WebMessageReceived = &Registration<&View::message_received>::add;
     t.v.add_ScriptDialogOpening = &Registration<&View::script_dialog_opening>::add;
+    t.v.add_ProcessFailed = &Registration<&View::process_failed>::add;
     put_slot(
         &t, offsetof(ICoreWebView2_13Vtbl, get_Profile) / sizeof(void*),
         +[](ICoreWebView2_13*, ICoreWebView2Profile** profile) -> HRESULT {
@@ -267,6 +280,7 @@ void close_view(View& view) {
   view.navigation_completed.clear();
   view.message_received.clear();
   view.script_dialog_opening.clear();
+  view.process_failed.clear();
 }
 
 const ICoreWebView2ControllerVtbl& controller_table() {
@@ -338,7 +352,20 @@ std::vector<View*>& views() {
   return *made;
 }
 
+namespace {
+HWND first_parent = nullptr;
+}  // namespace
+
+HWND main_window() { return first_parent; }
+
+View* main_view() {
+  for (View* view : views())
+    if (view->parent == first_parent && !view->closed) return view;
+  return nullptr;
+}
+
 Controller* make_controller(HWND parent) {
+  if (!first_parent) first_parent = parent;
   auto* view = make_object<View>(view_table(), "WebView", {&IID_ICoreWebView2, &IID_ICoreWebView2_13});
   view->destroy = &destroy_view;
   auto* controller = make_object<Controller>(controller_table(), "Controller", {&IID_ICoreWebView2Controller});
