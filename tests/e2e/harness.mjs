@@ -223,11 +223,14 @@ export async function pageReady(driver) {
     'return document.readyState === "complete" && typeof window.__QUENLOR__ === "object";'), 'the page');
 }
 
-// Opens a site page and waits until the book runtime has made its toolbar.
+// Opens a site page and waits until the book runtime has made its toolbar and the site's start
+// is done, the work that waits for the first paint too (the root's data-site-ready).
 export async function openSitePage(driver, address) {
   await driver.get(siteOrigin + address);
   await pageReady(driver);
   await waitFor(() => driver.executeScript('return !!document.querySelector(".opencc-btn");'), 'the toolbar');
+  await waitFor(() => driver.executeScript('return document.documentElement.hasAttribute("data-site-ready");'),
+    'the site\'s start');
 }
 
 // Calls the page bridge from the current document: { ok: value } or { err: text }.
