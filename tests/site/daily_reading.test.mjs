@@ -51,6 +51,7 @@ async function open(address, { localDate, storage = {}, noDates = false } = {}) 
   page.on('pageerror', (error) => page.errors.push(String(error)));
   page.on('dialog', (dialog) => { page.dialogs.push(dialog.message()); dialog.accept(); });
   await page.goto(site.origin + address);
+  await page.waitForSelector('.opencc-btn');
   await siteReady(page);
   return page;
 }
@@ -126,8 +127,10 @@ test('continue reading leads to the last page read, where the reader left it', a
   assert.equal(await page.$('.reading-continue'), null, 'nothing read yet');
 
   await page.goto(site.origin + first);
+  await page.waitForSelector('.opencc-btn');
   await siteReady(page);
   await page.goto(site.origin + second);
+  await page.waitForSelector('.opencc-btn');
   await siteReady(page);
   const title = await page.$eval('.markdown-section > h1', (h1) => h1.firstChild.textContent.trim());
   await page.$eval('.book-body', (body) => { body.scrollTop = 400; });
@@ -166,8 +169,10 @@ test('read marks: the day pages opened carry a tick in the sidebar after a reloa
   const read = [days[monday].href, days[shift(monday, 3)].href];
   const page = await open(read[0]);
   await page.goto(site.origin + read[1]);
+  await page.waitForSelector('.opencc-btn');
   await siteReady(page);
   await page.reload();
+  await page.waitForSelector('.opencc-btn');
   await siteReady(page);
   const marked = await page.$$eval('.summary a.read-mark', (links) => links.map((a) => a.getAttribute('href')));
   assert.deepEqual(marked.sort(), [...read].sort());

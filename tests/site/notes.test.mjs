@@ -57,6 +57,7 @@ async function openDay({ seed = null, mode = 'cn', context = null } = {}) {
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(String(error)));
   await page.goto(site.origin + day.address);
+  await page.waitForSelector('.notes-panel-btn');
   await siteReady(page);
   if (mode === 'tw') await until(() => page.evaluate(() => !document.documentElement.classList.contains('opencc-pending')));
   return page;
@@ -145,6 +146,7 @@ test('a highlight, a note and a bookmark are kept, listed, opened, edited and de
 
   const page = await markedDay(paragraphs);
   await page.reload();
+  await page.waitForSelector('.notes-panel-btn');
   await siteReady(page);
   const marks = await drawn(page);
   assert.deepEqual(marks.map(({ colour, text, note: words }) => ({ colour, text, note: words })), [
@@ -188,6 +190,7 @@ test('a highlight, a note and a bookmark are kept, listed, opened, edited and de
     { colour: 'pink', text: paragraphs[1].slice(0, 30), note: '改过的笔记' },
   ]);
   await page.reload();
+  await page.waitForSelector('.notes-panel-btn');
   await siteReady(page);
   const kept = await stored(page);
   assert.deepEqual(kept.map((e) => [e.kind, e.colour, e.note]), [['bookmark', undefined, undefined], ['highlight', 'pink', '改过的笔记']]);
@@ -228,6 +231,7 @@ test('export, clear and import give the same set; importing again adds nothing',
 
   await page.evaluate((key) => localStorage.removeItem(key), NOTES_KEY);
   await page.reload();
+  await page.waitForSelector('.notes-panel-btn');
   await siteReady(page);
   assert.deepEqual(await drawn(page), []);
   await page.keyboard.press('b');
@@ -282,6 +286,7 @@ test('a new edition: a moved paragraph is found again, an edited sentence by its
   fs.writeFileSync(day.file, html);
   try {
     await page.reload();
+    await page.waitForSelector('.notes-panel-btn');
     await siteReady(page);
     const marks = await drawn(page);
     const textOf = (entry) => marks.find((mark) => mark.id === entry.id)?.text;
@@ -346,6 +351,7 @@ test('traditional script: highlights made and found on the converted page, kept 
   const [entry] = await stored(page);
   assert.equal(entry.quote, quote, 'kept in the text the site wrote');
   await page.reload();
+  await page.waitForSelector('.notes-panel-btn');
   await siteReady(page);
   await until(() => page.evaluate(() => !document.documentElement.classList.contains('opencc-pending')));
   assert.deepEqual((await drawn(page)).map((mark) => mark.text), [toTraditional(quote)]);

@@ -15,7 +15,8 @@ var SAVE_DELAY_MS = 100;
 var HEADER_KEEP_PX = 50;
 
 function indexMenu() {
-  $('.summary li').each(function (i) { this.id = 'wzlist' + i; });
+  var entries = document.querySelectorAll('.summary li');
+  for (var i = 0; i < entries.length; i++) entries[i].id = 'wzlist' + i;
 }
 
 function openCurrentBranch() {
@@ -75,11 +76,12 @@ function saveOnScroll(selector, key) {
 }
 
 // A closed branch unfolds without leaving the page; an open one navigates to its list page
-// while it folds.
+// while it folds. One handler for the whole menu, which looks at an entry only when clicked.
 function bindFolding() {
-  $('.summary li:has(ul) > a').on('click', function (event) {
+  $('.summary').on('click', 'li > a', function (event) {
     var link = $(this);
     var entry = link.parent();
+    if (!entry.children('ul').length) return;
     if (!entry.hasClass('open') || link.attr('href') === '#') event.preventDefault();
     entry.toggleClass('open');
     entry.children('ul').slideToggle(400);
