@@ -10,7 +10,7 @@ set(QUENLOR_SITE_NOTES_URL "https://notes.example.org" CACHE STRING
 set(QUENLOR_SITE_HYMNS_URL "https://hymns.example.net" CACHE STRING "The outside hymn site (hymn links of the home page)")
 set(QUENLOR_SITE_MEDIA_URL "https://media.example.com" CACHE STRING "The outside media host of hymn audio, video and images")
 
-# Read-aloud's speech service, written into js.js when the site's scripts are joined. The token
+# Read-aloud's speech service, written into js.js when the site's scripts are bundled. The token
 # is a build setting only: the repository holds a dummy, never a real token.
 set(QUENLOR_SPEECH_PRIMARY "https://speech.example.com/v1/audio/speech" CACHE STRING
   "Read-aloud: the primary speech endpoint")
@@ -45,20 +45,11 @@ else()
   set(bridge_source "quenlor-ipc:")
 endif()
 
-# jQuery runs a script it fetched from the site origin through eval: the converter (full.js) is
-# loaded so when a reader first switches to traditional characters (site/theme/js/site/
-# script_mode.js, ensureLibrary). Turn this off once the site loads it as a script element.
-option(QUENLOR_SITE_POLICY_EVAL "Let the site's pages use eval (jQuery's loading of the converter)" ON)
-set(script_eval "")
-if(QUENLOR_SITE_POLICY_EVAL)
-  set(script_eval " 'unsafe-eval'")
-endif()
-
 # What each source is kept for is said in docs/architecture.md ("The site's Content-Security-
 # Policy"). The one hash allows exactly the template's onsubmit="_submit()" and nothing else.
 set(QUENLOR_SITE_POLICY
   "default-src 'self'"
-  "script-src 'self'${script_eval} 'wasm-unsafe-eval' 'unsafe-hashes' 'sha256-rCHDnWZD39i5uuoCQ8DvpQrDdd12Kd3a+0i+l38Fb7E=' 'report-sample'"
+  "script-src 'self' 'wasm-unsafe-eval' 'unsafe-hashes' 'sha256-rCHDnWZD39i5uuoCQ8DvpQrDdd12Kd3a+0i+l38Fb7E=' 'report-sample'"
   "style-src 'self' 'unsafe-inline'"
   "img-src 'self' data: ${media_origin}"
   "media-src 'self' data: blob: ${media_origin}"

@@ -24,9 +24,14 @@ export default [
     },
   },
   {
-    // The site's classic scripts: the page's globals only, through `window` for the kits'.
+    // The site's scripts: the page's globals only, through `window` for the kits'.
     files: ['site/theme/js/**/*.js'],
     languageOptions: { ecmaVersion: 2022, sourceType: 'script', globals: { ...globals.browser } },
+  },
+  {
+    // The site's own ES modules, which esbuild bundles (site/scripts/bundle.mjs).
+    files: ['site/theme/js/site/**/*.js'],
+    languageOptions: { sourceType: 'module' },
   },
   {
     // Reading settings run as a module of the book runtime's loader.

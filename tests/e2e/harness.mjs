@@ -223,11 +223,20 @@ export async function pageReady(driver) {
     'return document.readyState === "complete" && typeof window.__QUENLOR__ === "object";'), 'the page');
 }
 
-// Opens a site page and waits until the book runtime has made its toolbar.
+// Once the site's start is done, the work that waits for the first paint too (the notes' marks
+// and selection bar, the kept answers' control …): the root element says so.
+export async function siteReady(driver) {
+  await waitFor(() => driver.executeScript('return document.documentElement.hasAttribute("data-site-ready");'),
+    'the site\'s start');
+}
+
+// Opens a site page and waits until the book runtime has made its toolbar and the site's start
+// is done.
 export async function openSitePage(driver, address) {
   await driver.get(siteOrigin + address);
   await pageReady(driver);
   await waitFor(() => driver.executeScript('return !!document.querySelector(".opencc-btn");'), 'the toolbar');
+  await siteReady(driver);
 }
 
 // Calls the page bridge from the current document: { ok: value } or { err: text }.

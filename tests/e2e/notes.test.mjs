@@ -10,7 +10,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, test } from 'node:test';
-import { firstDayAddress, nextDialog, openReader, pageReady, restartReader, siteOrigin, waitFor } from './harness.mjs';
+import { firstDayAddress, nextDialog, openReader, pageReady, restartReader, siteOrigin, siteReady, waitFor } from './harness.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 let session;
@@ -31,6 +31,7 @@ async function openDay() {
   await driver.get(siteOrigin + day);
   await pageReady(driver);
   await waitFor(() => driver.executeScript('return !!document.querySelector(".notes-panel-btn");'), 'the toolbar');
+  await siteReady(driver);
 }
 
 // Answers the next file chooser: 'save' (with `name` typed into its name field) or 'cancel'.

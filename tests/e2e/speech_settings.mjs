@@ -2,7 +2,7 @@
 // site names, and the HTTPS stand-ins started on those endpoints' loopback ports.
 import fs from 'node:fs';
 import path from 'node:path';
-import { startSpeechServer } from '../site/speech-server.mjs';
+import { SPEECH_SETTINGS, startSpeechServer } from '../site/speech-server.mjs';
 import { e2eBuildDir } from './harness.mjs';
 
 // The speech endpoints and token that the packed site names (scripts/test builds the reader with
@@ -11,8 +11,7 @@ export async function builtSpeechSettings(driver) {
   const script = await driver.executeAsyncScript(`
     const done = arguments[arguments.length - 1];
     fetch('/static/themes/o/js/js.js').then((r) => r.text()).then(done, () => done(''));`);
-  const endpoints = JSON.parse((script.match(/SPEECH_ENDPOINTS = (\[[^\]]*\])/) || [])[1]?.replace(/'/g, '"') || '[]');
-  const token = (script.match(/SPEECH_TOKEN = ['"](\d*)['"]/) || [])[1];
+  const { endpoints = [], token } = JSON.parse((script.match(SPEECH_SETTINGS) || ['{}'])[0]);
   const ports = endpoints.map((e) => (e.match(/^https:\/\/127\.0\.0\.1:(\d+)\/v1\/audio\/speech$/) || [])[1]);
   return ports.length === 2 && ports.every(Boolean) ? { ports: ports.map(Number), token } : null;
 }

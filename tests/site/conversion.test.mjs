@@ -2,7 +2,7 @@
 // OpenCC loaded on demand, leaves the listed elements alone, persists, and fails cleanly.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { CONVERTER_LIBRARY as LIBRARY, siteWithDayPage, traditionalConverter, until } from './harness.mjs';
+import { CONVERTER_LIBRARY as LIBRARY, siteReady, siteWithDayPage, traditionalConverter, until } from './harness.mjs';
 
 // The same library the site loads, to state the expected traditional text.
 const toTraditional = traditionalConverter();
@@ -26,6 +26,7 @@ async function newPage() {
 async function open(page, address) {
   await page.goto(shared.site.origin + address);
   await page.waitForSelector('.opencc-btn');
+  await siteReady(page);
 }
 
 // The book's language and the first face of its text's font stack.

@@ -6,7 +6,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { openSite, traditionalConverter, until } from './harness.mjs';
+import { openSite, siteReady, traditionalConverter, until } from './harness.mjs';
 import { packedSiteDir } from './site_pages.mjs';
 
 const toTraditional = traditionalConverter();
@@ -52,6 +52,7 @@ async function open(address, { localDate, storage = {}, noDates = false } = {}) 
   page.on('dialog', (dialog) => { page.dialogs.push(dialog.message()); dialog.accept(); });
   await page.goto(site.origin + address);
   await page.waitForSelector('.opencc-btn');
+  await siteReady(page);
   return page;
 }
 
@@ -127,8 +128,10 @@ test('continue reading leads to the last page read, where the reader left it', a
 
   await page.goto(site.origin + first);
   await page.waitForSelector('.opencc-btn');
+  await siteReady(page);
   await page.goto(site.origin + second);
   await page.waitForSelector('.opencc-btn');
+  await siteReady(page);
   const title = await page.$eval('.markdown-section > h1', (h1) => h1.firstChild.textContent.trim());
   await page.$eval('.book-body', (body) => { body.scrollTop = 400; });
   await until(() => page.evaluate((key) => localStorage.getItem(key) === '400', `scrollPos-${second}`));
@@ -167,8 +170,10 @@ test('read marks: the day pages opened carry a tick in the sidebar after a reloa
   const page = await open(read[0]);
   await page.goto(site.origin + read[1]);
   await page.waitForSelector('.opencc-btn');
+  await siteReady(page);
   await page.reload();
   await page.waitForSelector('.opencc-btn');
+  await siteReady(page);
   const marked = await page.$$eval('.summary a.read-mark', (links) => links.map((a) => a.getAttribute('href')));
   assert.deepEqual(marked.sort(), [...read].sort());
   const colours = [];

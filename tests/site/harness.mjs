@@ -167,6 +167,12 @@ export async function openInMode(site, address, { mode = 'cn', viewport = { widt
 
 // Resolves once `condition()` (or the promise it returns) holds, checking every 50 ms; fails
 // after `ms`.
+// Once the page's start is done, the work that waits for the first paint too (the notes' marks,
+// the kept answers' control, the home page's lines …): the root element says so.
+export function siteReady(page) {
+  return page.waitForSelector('html[data-site-ready]', { state: 'attached' });
+}
+
 export async function until(condition, ms = 20000) {
   for (const start = Date.now(); !(await condition()); await new Promise((resolve) => setTimeout(resolve, 50))) {
     if (Date.now() - start > ms) throw new Error(`not met within ${ms}ms: ${condition}`);

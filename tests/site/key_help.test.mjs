@@ -45,7 +45,9 @@ test('the key help lists every key and control, and the version only where the b
     await page.waitForSelector('#keys-overlay.visible');
     if (bridge) await page.waitForSelector('#keys-overlay .keys-version');
     const listed = await page.$$eval('#keys-overlay dt', (terms) => terms.map((term) => term.textContent.trim()));
-    assert.deepEqual(listed, ['←  →', '/  s', 'Esc', 'f', 'b', '?', 'Ctrl+P', '目录', '繁/简', '语音播报', '阅读设置',
+    // Keys and controls in the order the features declare them (the controls as the toolbar
+    // makes them: the runtime's own, then read-aloud's and the script mode's, then the site's).
+    assert.deepEqual(listed, ['←  →', '/  s', 'Esc', 'f', 'Ctrl+P', 'b', '?', '目录', '阅读设置', '语音播报', '繁/简',
       '今日', '打印', '书签', '书签与笔记', '下载本周']);
     const version = await page.$$eval('#keys-overlay .keys-version', (lines) => lines.map((line) => line.textContent));
     assert.deepEqual(version, bridge ? [`版本 ${VERSION}`] : []);

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { openSite, traditionalConverter, until } from './harness.mjs';
+import { openSite, siteReady, traditionalConverter, until } from './harness.mjs';
 import { packedSiteDir } from './site_pages.mjs';
 
 const toTraditional = traditionalConverter();
@@ -58,6 +58,7 @@ async function openDay({ seed = null, mode = 'cn', context = null } = {}) {
   page.on('pageerror', (error) => page.errors.push(String(error)));
   await page.goto(site.origin + day.address);
   await page.waitForSelector('.notes-panel-btn');
+  await siteReady(page);
   if (mode === 'tw') await until(() => page.evaluate(() => !document.documentElement.classList.contains('opencc-pending')));
   return page;
 }
@@ -146,6 +147,7 @@ test('a highlight, a note and a bookmark are kept, listed, opened, edited and de
   const page = await markedDay(paragraphs);
   await page.reload();
   await page.waitForSelector('.notes-panel-btn');
+  await siteReady(page);
   const marks = await drawn(page);
   assert.deepEqual(marks.map(({ colour, text, note: words }) => ({ colour, text, note: words })), [
     { colour: 'green', text: paragraphs[0].slice(5, 25), note: '' },
@@ -189,6 +191,7 @@ test('a highlight, a note and a bookmark are kept, listed, opened, edited and de
   ]);
   await page.reload();
   await page.waitForSelector('.notes-panel-btn');
+  await siteReady(page);
   const kept = await stored(page);
   assert.deepEqual(kept.map((e) => [e.kind, e.colour, e.note]), [['bookmark', undefined, undefined], ['highlight', 'pink', '改过的笔记']]);
   assert.equal((await drawn(page)).length, 1);
@@ -229,6 +232,7 @@ test('export, clear and import give the same set; importing again adds nothing',
   await page.evaluate((key) => localStorage.removeItem(key), NOTES_KEY);
   await page.reload();
   await page.waitForSelector('.notes-panel-btn');
+  await siteReady(page);
   assert.deepEqual(await drawn(page), []);
   await page.keyboard.press('b');
   assert.ok(await page.isVisible('#notes-panel .notes-empty'));
@@ -283,6 +287,7 @@ test('a new edition: a moved paragraph is found again, an edited sentence by its
   try {
     await page.reload();
     await page.waitForSelector('.notes-panel-btn');
+    await siteReady(page);
     const marks = await drawn(page);
     const textOf = (entry) => marks.find((mark) => mark.id === entry.id)?.text;
     const [movedEntry, editedEntry, rewrittenEntry] = [moved, edited, rewritten].map((quote) => kept.find((e) => e.quote === quote));
@@ -304,8 +309,8 @@ test('a new edition: a moved paragraph is found again, an edited sentence by its
 
 test('finding a quote: exact, by its context, near, or not at all', async () => {
   const page = await openDay();
-  const cases = await page.evaluate(() => {
-    const { find, anchorAt } = window.quenlorSite.notesAnchor;
+  const cases = await page.evaluate(async () => {
+    const { find, anchorAt } = await window.quenlorSite.notesAnchor();
     const where = (place) => place && [place.how, place.start, place.end];
     const sentence = '主的话是光，照亮我们的路。';
     // The same sentence twice: the context tells which.
@@ -347,6 +352,7 @@ test('traditional script: highlights made and found on the converted page, kept 
   assert.equal(entry.quote, quote, 'kept in the text the site wrote');
   await page.reload();
   await page.waitForSelector('.notes-panel-btn');
+  await siteReady(page);
   await until(() => page.evaluate(() => !document.documentElement.classList.contains('opencc-pending')));
   assert.deepEqual((await drawn(page)).map((mark) => mark.text), [toTraditional(quote)]);
 

@@ -4,7 +4,7 @@
 // a word stays plain.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openSite, traditionalConverter, until } from './harness.mjs';
+import { openSite, siteReady, traditionalConverter, until } from './harness.mjs';
 
 const toTraditional = traditionalConverter();
 
@@ -42,6 +42,7 @@ async function open(address, { mode = 'cn', fontState } = {}) {
   page.on('pageerror', (error) => page.errors.push(String(error)));
   await page.goto(site.origin + address);
   await page.waitForSelector('.print-btn');
+  await siteReady(page);
   if (mode === 'tw') await page.waitForFunction(() => typeof window.OpenCC === 'object' && !document.documentElement.classList.contains('opencc-pending'));
   return page;
 }

@@ -60,9 +60,12 @@ export async function startSpeechServer(answer = {}, { port = 0, tls } = {}) {
   return speech;
 }
 
-// A copy of the built site whose js.js names the given endpoints and token, for serving with
+// A copy of the built site whose scripts name the given endpoints and token, for serving with
 // quenlor-serve --root (in a new temporary folder) or for packing into a reader (in `folder`,
-// emptied first). Files are hard links to the build's copy; js.js alone is rewritten.
+// emptied first). Files are hard links to the build's copy; the script holding the speech
+// settings (one JSON text, site/scripts/bundle.mjs) alone is rewritten.
+export const SPEECH_SETTINGS = /\{"endpoints":\[[^\]]*\],"token":"\d*"\}/;
+
 export async function siteWithSpeech(endpoints, token, folder) {
   const cache = await readFile(path.join(buildDir, 'CMakeCache.txt'), 'utf8');
   const source = cache.match(/^QUENLOR_PACKED_SITE_DIR:INTERNAL=(.*)$/m)?.[1] || path.join(buildDir, 'wwwroot');
@@ -75,11 +78,10 @@ export async function siteWithSpeech(endpoints, token, folder) {
   }
   execFileSync('cp', ['-al', `${source}/.`, root]);
   const script = path.join(root, 'static/themes/o/js/js.js');
-  const text = (await readFile(script, 'utf8'))
-    .replace(/var SPEECH_ENDPOINTS = \[[^\]]*\];/, `var SPEECH_ENDPOINTS = ${JSON.stringify(endpoints)};`)
-    .replace(/var SPEECH_TOKEN = '[^']*';/, `var SPEECH_TOKEN = ${JSON.stringify(token)};`);
+  const text = await readFile(script, 'utf8');
+  if (!SPEECH_SETTINGS.test(text)) throw new Error(`${script} holds no speech settings`);
   await rm(script);  // unlink first: the build's copy shares the inode
-  await writeFile(script, text);
+  await writeFile(script, text.replace(SPEECH_SETTINGS, JSON.stringify({ endpoints, token })));
   // quenlor-serve's arguments for this copy: the policy lets the pages reach the stand-ins too.
   const serveArgs = ['--root', root, ...endpoints.flatMap((endpoint) => ['--allow-connect', new URL(endpoint).origin])];
   return { root, serveArgs, remove: () => rm(root, { recursive: true, force: true }) };

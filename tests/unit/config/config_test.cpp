@@ -38,14 +38,10 @@ TEST(ConfigRecord, SitePolicyAllowsNoInlineScriptAndNoEval) {
     if (at == std::string::npos || (at != 0 && policy.compare(at - 2, 2, "; ") != 0)) return std::string();
     return policy.substr(at, policy.find(';', at) - at);
   };
-#ifdef QUENLOR_SITE_POLICY_EVAL
-  const std::string eval = " 'unsafe-eval'";  // until the converter is loaded as a script element
-#else
-  const std::string eval;
-#endif
-  EXPECT_EQ(directive("script-src"), "script-src 'self'" + eval +
-                                         " 'wasm-unsafe-eval' 'unsafe-hashes' "
-                                         "'sha256-rCHDnWZD39i5uuoCQ8DvpQrDdd12Kd3a+0i+l38Fb7E=' 'report-sample'");
+  EXPECT_EQ(directive("script-src"),
+            "script-src 'self'"
+            " 'wasm-unsafe-eval' 'unsafe-hashes' "
+            "'sha256-rCHDnWZD39i5uuoCQ8DvpQrDdd12Kd3a+0i+l38Fb7E=' 'report-sample'");
   EXPECT_EQ(directive("style-src"), "style-src 'self' 'unsafe-inline'");
   EXPECT_EQ(policy.find("'unsafe-inline'"), policy.find("style-src") + 17);  // nowhere else
   EXPECT_EQ(directive("default-src"), "default-src 'self'");

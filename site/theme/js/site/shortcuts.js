@@ -1,129 +1,100 @@
-// The site's keys and the overlay that lists them.
-(function (site) {
-  'use strict';
-  var $ = window.jQuery;
+// The site's keys, from the registry: one handler for the features' keys and Escape, bound
+// before the book runtime's keys so that they can keep its bindings from acting too, and one in
+// the capture phase for the keys held with Ctrl (or ⌘), which must come before the browser's.
+import { all, each } from './registry.js';
 
-  var KEYS = [
-    ['←  →', '上一篇 / 下一篇'],
-    ['/  s', '搜索'],
-    ['Esc', '关闭搜索、阅读设置或本窗'],
-    ['f', '阅读设置（字号、字体、颜色）'],
-    ['b', '书签与笔记'],
-    ['?', '显示本窗'],
-    ['Ctrl+P', '打印本页'],
-  ];
-  // The toolbar's controls, named as their tooltips name them (site.toolbar).
-  var CONTROLS = [
-    ['目录', '显示或收起左侧目录'],
-    ['繁/简', '在简体与繁体之间切换'],
-    ['语音播报', '朗读本页；再按一次停止'],
-    ['阅读设置', '字号、字体与颜色（白、黄、夜）'],
-    ['今日', '打开今天要读的一篇（周日为下周一）'],
-    ['打印', '只打印本页的文字'],
-    ['书签', '为本页加上或去掉书签'],
-    ['书签与笔记', '列出书签、标注与笔记；导出、导入'],
-    ['下载本周', '预先下载本周六篇的语音，离线也能朗读；再按一次取消'],
-  ];
-  var help = null;
+const $ = window.jQuery;
 
-  function closeHelp() {
-    if (help) help.removeClass('visible');
-  }
+function isTypingTarget(target) {
+  if (!target || target.nodeType !== 1) return false;
+  const name = target.nodeName;
+  return name === 'INPUT' || name === 'TEXTAREA' || name === 'SELECT' || target.isContentEditable;
+}
 
-  function listOf(rows) {
-    var list = $('<dl></dl>');
-    rows.forEach(function (row) {
-      list.append($('<dt></dt>').text(row[0]), $('<dd></dd>').text(row[1]));
+// The overlay whose keys they are while it is open (the search's), if it is open or holds the
+// target.
+function holdingOverlay(target) {
+  return each('overlays').find((overlay) => overlay.holdsKeys &&
+    (overlay.isOpen() || (overlay.contains && overlay.contains(target))));
+}
+
+function isOpen(overlay) {
+  return !overlay.isOpen || overlay.isOpen();
+}
+
+// Escape closes every overlay; typed in a field or with a modifier, only those that take it
+// from a field (the search's).
+function escape(event) {
+  const plain = !isTypingTarget(event.target) && !event.ctrlKey && !event.metaKey && !event.altKey;
+  each('overlays').forEach((overlay) => {
+    if ((plain || overlay.escapeInFields) && isOpen(overlay)) overlay.close();
+  });
+}
+
+// A key that acts closes the overlays of other features that keys close (the key help).
+function closeForKey(entry) {
+  all().forEach((feature) => {
+    if ((feature.keys || []).includes(entry)) return;
+    (feature.overlays || []).forEach((overlay) => {
+      if (overlay.closedByKeys && isOpen(overlay)) overlay.close();
     });
-    return list;
-  }
+  });
+}
 
-  // The program's version comes from the reader's application module; in a plain browser there
-  // is no bridge and the line stays away.
-  function showVersion(overlay) {
-    var bridge = window.__QUENLOR__;
-    if (!bridge || typeof bridge.invoke !== 'function') return;
-    Promise.resolve(bridge.invoke('app:version', {})).then(function (version) {
-      if (typeof version !== 'string' || !version) return;
-      overlay.append($('<p class="keys-version"></p>').text('版本 ' + version));
-    }, function (error) {
-      console.error('无法读取版本:', error);
-    });
+// Nothing here fires while the reader types in a field, and while an overlay that holds the
+// keys is open they are its own.
+function onKey(event) {
+  const key = event.key;
+  const entries = each('keys');
+  const arrow = entries.find((entry) => entry.arrows && entry.keys.includes(key));
+  if (arrow && holdingOverlay(event.target)) {
+    // The text cursor still moves in the field; the page behind stays where it is.
+    event.stopImmediatePropagation();
+    return;
   }
-
-  function toggleHelp() {
-    if (!help) {
-      help = $('<div id="keys-overlay" role="dialog" aria-label="快捷键"></div>');
-      help.append($('<h2></h2>').text('快捷键'), listOf(KEYS), $('<h2></h2>').text('按钮'), listOf(CONTROLS));
-      help.on('click', closeHelp);
-      $(document.body).append(help);
-      showVersion(help);
-    }
-    help.toggleClass('visible');
+  if (key === 'Escape') {
+    escape(event);
+    return;
   }
-
-  function isTypingTarget(target) {
-    if (!target || target.nodeType !== 1) return false;
-    var name = target.nodeName;
-    return name === 'INPUT' || name === 'TEXTAREA' || name === 'SELECT' || target.isContentEditable;
+  if (isTypingTarget(event.target)) return;
+  if (arrow) {
+    arrow.run(event);
+    return;
   }
+  if (event.ctrlKey || event.metaKey || event.altKey) return;
+  if (each('overlays').some((overlay) => overlay.holdsKeys && overlay.isOpen())) return;
+  const entry = entries.find((candidate) => !candidate.ctrl && !candidate.arrows && candidate.keys.includes(key));
+  if (entry && entry.run(event) !== false) closeForKey(entry);
+}
 
-  // Bound before the book runtime's keys, so that they can keep its bindings from acting too.
-  // Nothing here fires while the reader types in a field, and while the search overlay is open
-  // its keys belong to it.
-  function onKey(event) {
-    var key = event.key;
-    var arrow = key === 'ArrowRight' ? 'next' : key === 'ArrowLeft' ? 'previous' : null;
-    if (arrow && (site.search.isOpen() || $(event.target).closest('#search-overlay').length)) {
-      // The text cursor still moves in the field; the page behind stays where it is.
-      event.stopImmediatePropagation();
-      return;
-    }
-    if (isTypingTarget(event.target)) return;
-    if (arrow) {
-      event.preventDefault();
-      // The runtime's own left/right bindings would start an in-place load of the same target
-      // at the same moment, and a page loaded in place never runs the site's start sequence; a
-      // full load alone keeps the menu, arrows and scroll memory right.
-      event.stopImmediatePropagation();
-      site.navigation.go(arrow);
-      return;
-    }
-    if (event.ctrlKey || event.metaKey || event.altKey) return;
-    if (key === 'Escape') {
-      closeHelp();
-      $('.book-header .dropdown-menu.open').removeClass('open');
-      site.searchMarks.clear();
-      site.notesPanel.close();
-      return;
-    }
-    if (site.search.isOpen()) return;
-    if (key === '?') {
-      event.preventDefault();
-      toggleHelp();
-    } else if (key === '/' || key === 's' || key === 'S') {
-      // Cancelled so that the key is not typed into the field that takes the focus, and kept
-      // from the runtime, whose "s" would fold the sidebar as well.
-      event.preventDefault();
-      event.stopImmediatePropagation();
-      closeHelp();
-      site.search.open();
-    } else if (key === 'f' || key === 'F') {
-      // The reading settings: the runtime's dropdown opens on a click of its toggle.
-      var toggle = $('.book-header .font-settings .toggle-dropdown')[0];
-      if (toggle) {
-        event.preventDefault();
-        closeHelp();
-        toggle.click();
-      }
-    } else if (key === 'b' || key === 'B') {
-      event.preventDefault();
-      closeHelp();
-      site.notesPanel.toggle();
+function onCtrlKey(event) {
+  if (!(event.ctrlKey || event.metaKey) || event.altKey || event.shiftKey) return;
+  const entry = each('keys').find((candidate) => candidate.ctrl && candidate.keys.includes(event.key));
+  if (entry) entry.run(event);
+}
+
+export function bind() {
+  $(document).on('keydown', onKey);
+  document.addEventListener('keydown', onCtrlKey, true);
+}
+
+// The key help's rows [term, line]: the features' keys, with the Escape line (naming what it
+// closes) after the keys of the first feature with an overlay it names; then the controls.
+export function keyRows() {
+  const named = each('overlays').filter((overlay) => overlay.name).map((overlay) => overlay.name);
+  const closes = named.length > 1 ? named.slice(0, -1).join('、') + '或' + named[named.length - 1] : named.join('');
+  const rows = [];
+  let escapeListed = !named.length;
+  for (const feature of all()) {
+    (feature.keys || []).forEach((entry) => rows.push([entry.term, entry.help]));
+    if (!escapeListed && (feature.overlays || []).some((overlay) => overlay.name)) {
+      rows.push(['Esc', '关闭' + closes]);
+      escapeListed = true;
     }
   }
+  return rows;
+}
 
-  site.shortcuts = {
-    bind: function () { $(document).on('keydown', onKey); },
-  };
-})(window.quenlorSite);
+export function controlRows() {
+  return each('controls').filter((control) => control.help).map((control) => [control.term || control.name, control.help]);
+}

@@ -1,32 +1,44 @@
-// The toolbar's buttons are icons or single characters: each gets its name as a tooltip. The
-// runtime makes the buttons without one, and makes them again on a page change.
-(function (site) {
-  'use strict';
-  var $ = window.jQuery;
+// The toolbar's controls, from the registry: the ones the site makes are made through the book
+// runtime's toolbar once it has started, in the features' order; every control, the runtime's
+// own too, gets its name as a tooltip (the buttons are icons or single characters), and again
+// after each of the runtime's page changes, which make the buttons anew.
+import { each } from './registry.js';
+import * as scriptMode from './script_mode.js';
 
-  // Button (found by its icon or its runtime label) → the name the reader sees.
-  var NAMES = [
-    ['.fa-align-justify', '目录'],
-    ['.fa-font', '阅读设置'],
-    ['[aria-label="语音播报"]', '语音播报'],
-    ['[aria-label="繁/简切换"]', '繁/简切换'],
-    ['[aria-label="今日"]', '今日'],
-    ['[aria-label="打印"]', '打印'],
-    ['[aria-label="书签"]', '书签'],
-    ['[aria-label="书签与笔记"]', '书签与笔记'],
-  ];
+const $ = window.jQuery;
 
-  function nameButtons() {
-    NAMES.forEach(function (entry) {
-      $('.book-header').find(entry[0]).closest('a.btn').attr('title', entry[1]);
-    });
-  }
+function elementOf(control) {
+  const header = $('.book-header');
+  if (control.find) return header.find(control.find).closest('a.btn');
+  return header.find('a.btn').filter(function () { return this.getAttribute('aria-label') === control.button.label; });
+}
 
-  // Once the runtime has started and made the buttons; again after each of its page changes.
-  function bind() {
-    nameButtons();
-    window.gitbook.events.bind('page.change', nameButtons);
-  }
+function nameControls() {
+  each('controls').forEach((control) => {
+    elementOf(control).attr('title', control.follows ? scriptMode.shown(control.name) : control.name);
+  });
+}
 
-  site.toolbar = { bind: bind };
-})(window.quenlorSite);
+function make(toolbar, control) {
+  const button = control.button;
+  const text = (typeof button.text === 'function' ? button.text() : button.text) || '';
+  toolbar.createButton({
+    position: 'left',
+    ...button,
+    text: control.follows ? scriptMode.shown(text) : text,
+  });
+  const element = elementOf(control);
+  if (control.follows) scriptMode.follow(element);
+  if (control.made) control.made(element);
+}
+
+// In the runtime's queue, once it has started.
+export function makeControls() {
+  const gitbook = window.gitbook;
+  if (!gitbook.toolbar) return;
+  each('controls').forEach((control) => {
+    if (control.button && (!control.when || control.when())) make(gitbook.toolbar, control);
+  });
+  nameControls();
+  gitbook.events.bind('page.change', nameControls);
+}
