@@ -124,6 +124,7 @@ test('the controls the site adds follow the script mode, however late the conver
   await page.waitForSelector('a.read-aloud-week', { state: 'attached' });
   release();
   await page.waitForFunction(() => document.querySelector('.book').lang === 'zh-TW');
+  await siteReady(page);  // the reading settings' clear control comes with read-aloud, after the first paint
   const traditional = ['下載本週', '下載本週', '清除已存語音'];
   assert.deepEqual(await week(), traditional);
   await page.click('.opencc-btn');
