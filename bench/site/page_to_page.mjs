@@ -15,10 +15,13 @@
 // Every window must show the same pages in the same order at the same viewport size. Ratios
 // only, measured in the same run; load moves them, so the load average is printed beside them:
 //   scripts/with-display --screen 1600x900x24 node bench/site/page_to_page.mjs \
-//     [--build DIR] [--minibrowser] [steps] [rounds]
+//     [--build DIR] [--minibrowser] [--kit] [steps] [rounds]
 // DIR (default $QUENLOR_E2E_BUILD_DIR, else build-e2e) is an automation build as scripts/test
 // makes build-e2e; the floor is built beside it in DIR-floor (bench/second_build.sh, seconds
 // with the compiler and pack caches warm). Defaults: 12 steps, 7 rounds.
+// With --kit, a third window (built in DIR-kit): the saved pages with the scripts the page
+// template names for the book runtime and the kits kept and the site's own removed, which tells
+// how much of the reader's time over the floor those scripts take by themselves.
 // "Painted" is the new document's first contentful paint where the web view reports it, else
 // its first animation frame after the load event.
 import assert from 'node:assert/strict';
@@ -31,6 +34,9 @@ import { scriptsBeforePaint } from './script_weight.mjs';
 const args = process.argv.slice(2);
 const buildAt = args.indexOf('--build');
 if (buildAt !== -1) process.env.QUENLOR_E2E_BUILD_DIR = path.resolve(args.splice(buildAt, 2)[1] || '.');
+const kitAt = args.indexOf('--kit');
+const withKit = kitAt !== -1;
+if (withKit) args.splice(kitAt, 1);
 const minibrowserAt = args.indexOf('--minibrowser');
 const withMinibrowser = minibrowserAt !== -1;
 if (withMinibrowser) args.splice(minibrowserAt, 1);
@@ -91,9 +97,17 @@ const SAVED = `
     if (saved) return;
     saved = true;
     watcher.disconnect();
-    const copy = document.documentElement.cloneNode(true);
-    copy.querySelectorAll('script, link[rel="modulepreload"], link[rel="preload"][as="script"]').forEach((e) => e.remove());
-    done({ path: location.pathname, html: '<!DOCTYPE html>\\n' + copy.outerHTML });
+    const without = (selector) => {
+      const copy = document.documentElement.cloneNode(true);
+      copy.querySelectorAll(selector).forEach((e) => e.remove());
+      return '<!DOCTYPE html>\\n' + copy.outerHTML;
+    };
+    // The kit's copy keeps the scripts the page template names for the book runtime, jQuery,
+    // Bootstrap, the reading-settings plug-in and the search kit, and drops the site's own.
+    const own = 'script[src$="/js/early.js"], script[src$="/js/js.js"], script:not([src]), script[type="module"], ' +
+      'link[rel="modulepreload"], link[rel="preload"][as="script"]';
+    done({ path: location.pathname, html: without('script, link[rel="modulepreload"], link[rel="preload"][as="script"]'),
+      kit: without(own) });
   };
   let quiet = setTimeout(save, 500);
   const watcher = new MutationObserver(() => { clearTimeout(quiet); quiet = setTimeout(save, 500); });
@@ -165,6 +179,7 @@ const siteDir = packedSiteDir(e2eBuildDir);
 
 // The floor's pages: the reader's walk, saved as it showed them.
 const saved = new Map();
+const savedKit = new Map();
 let start;
 let size;
 {
@@ -173,7 +188,9 @@ let size;
     start = await session.driver.executeScript(
       'return document.querySelector(".summary li.menu-item-object-post > a").getAttribute("href");');
     size = await viewport(session.driver);
-    await walk(session.driver, siteOrigin, start, { save: ({ path: page, html }) => saved.set(page, html) });
+    await walk(session.driver, siteOrigin, start, {
+      save: ({ path: page, html, kit }) => { saved.set(page, html); savedKit.set(page, kit); },
+    });
   } finally {
     await session.close();
   }
@@ -182,16 +199,25 @@ const floorBuild = `${e2eBuildDir}-floor`;
 siteCopy(siteDir, path.join(floorBuild, 'site'), saved);
 console.log(`building the floor in ${floorBuild} ...`);
 const floorBinary = secondBuild(e2eBuildDir, path.join(floorBuild, 'site'), floorBuild);
+let kitBinary = null;
+if (withKit) {
+  const kitBuild = `${e2eBuildDir}-kit`;
+  siteCopy(siteDir, path.join(kitBuild, 'site'), savedKit);
+  console.log(`building the kit's pages in ${kitBuild} ...`);
+  kitBinary = secondBuild(e2eBuildDir, path.join(kitBuild, 'site'), kitBuild);
+}
 
-const results = { reader: [], floor: [], minibrowser: [] };
+const results = { reader: [], floor: [], kit: [], minibrowser: [] };
+const binaries = { reader: readerBinary, floor: floorBinary, kit: kitBinary };
 const serve = withMinibrowser ? await startServer(['--root', siteDir]) : null;
 const cached = withMinibrowser ? await startCachingProxy(serve.origin) : null;
 try {
   for (let round = 0; round < rounds; round++) {
     // Who goes first changes round by round, so that neither always has the cooler caches.
     const order = round % 2 ? ['floor', 'reader'] : ['reader', 'floor'];
+    if (withKit) order.splice(1, 0, 'kit');
     for (const who of order) {
-      const session = await readerSession(who === 'reader' ? readerBinary : floorBinary);
+      const session = await readerSession(binaries[who]);
       try {
         results[who].push(...await walk(session.driver, siteOrigin, start, { scripts: who === 'reader' }));
       } finally {
@@ -216,7 +242,7 @@ try {
 }
 
 // Like with like: the same pages, in the same order, at the same size.
-const windows = withMinibrowser ? ['reader', 'floor', 'minibrowser'] : ['reader', 'floor'];
+const windows = ['reader', 'floor', ...(withKit ? ['kit'] : []), ...(withMinibrowser ? ['minibrowser'] : [])];
 for (const who of windows.slice(1)) {
   assert.deepEqual(results[who].map((r) => `${r.page} ${r.viewport}`),
     results.reader.map((r) => `${r.page} ${r.viewport}`), `${who} showed what the reader showed`);
@@ -225,6 +251,8 @@ const of = (who, key) => median(results[who].map((r) => r[key]));
 console.log(`${rounds} rounds of ${steps} pages from ${start}, viewport ${size.join('x')}, ` +
   `load average ${loads.join(' ')} (one-minute, at the start and after each round)`);
 const names = { reader: 'reader', floor: 'floor: the saved pages without scripts, a second build',
+  kit: "the kit's pages: the saved pages with the template's own scripts (book runtime, jQuery, Bootstrap, " +
+    'reading settings, search kit) and without the site\'s, a third build',
   minibrowser: 'MiniBrowser, theme files cached' };
 for (const who of windows) {
   const at = ['received', 'interactive', 'parsed', 'loaded', 'painted'].map((key) => `${key} ${of(who, key).toFixed(0)}`);
@@ -237,6 +265,12 @@ for (const [key, target] of [['painted', 1.3], ['parsed', 1.8]]) {
   const ratio = of('reader', key) / of('floor', key);
   const against = withMinibrowser ? `; against MiniBrowser ${(of('reader', key) / of('minibrowser', key)).toFixed(2)}` : '';
   console.log(`${key}, reader against the floor: ${ratio.toFixed(2)} (target <= ${target})${against}`);
+  if (withKit) {
+    // How much of the reader's time over the floor the template's own scripts take by themselves.
+    const share = (of('kit', key) - of('floor', key)) / (of('reader', key) - of('floor', key));
+    console.log(`${key}, the kit's pages against the floor: ${(of('kit', key) / of('floor', key)).toFixed(2)}; ` +
+      `the template's own scripts are ${(100 * share).toFixed(0)} % of the reader's time over the floor`);
+  }
 }
 
 // The script a page parses before it paints: the walk's first page, and the home page when it
