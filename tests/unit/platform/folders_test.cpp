@@ -2,6 +2,7 @@
 #include "platform/files.hpp"
 #include "platform/folders.hpp"
 #include "platform/installer.hpp"
+#include "support/file_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path utf8_path(std::string_view text) {
-  return fs::path(std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
-}
+using test_support::utf8_path;
 
 // A folder with Chinese characters and spaces in its name, under the system's temporary folder.
 class WideFolder : public ::testing::Test {

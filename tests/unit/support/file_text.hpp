@@ -6,8 +6,14 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 namespace quenlor::test_support {
+
+// A path from UTF-8 text (a narrow string is read in the system's code page on Windows).
+inline std::filesystem::path utf8_path(std::string_view text) {
+  return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
+}
 
 inline std::string utf8(const std::filesystem::path& path) {
   const auto text = path.u8string();
